@@ -1,0 +1,1 @@
+// The widgets library; pages are added beside this file.

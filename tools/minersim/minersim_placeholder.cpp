@@ -1,0 +1,1 @@
+// The simulated farm library; sources are added beside this file.
