@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/machine_log_model.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class HiDBManager;
+
+// Owns tb_machine_log: schema, column migration and every query on machine records.
+// Every call runs synchronously on the main thread; failures throw DbError.
+class MachineLogDao {
+public:
+    // Creates the table, adds the columns older files lack and creates the indexes.
+    explicit MachineLogDao(HiDBManager *manager);
+
+    // Rows of every farm.
+    int selectCount();
+    // One page (from 1) of the farm's rows, alerting rows first, then by id. searchIp: substring of the address,
+    // or with commas a list of exact addresses.
+    QList<MachineLogModel> getMachineLogList(const QString &placeId, int page, int pageSize = 20,
+                                             const QString &searchIp = QString());
+    // ghsspd / 1000 rounded to one decimal for every row, ascending.
+    QList<double> getAllPowerAsc();
+    // Throws DbError when no row has this id.
+    MachineLogModel selectById(qint64 id);
+    // The farm's row with the oldest updateAt.
+    std::optional<MachineLogModel> selectOneByTime(const QString &placeId);
+    void cleanMachineLog();
+    // Insert-or-replace by dna (or by id when the record carries one); returns the new row id.
+    qint64 saveMachineLog(const MachineLogModel &model);
+    // Stores the list in transactions of 100; a failing chunk is rolled back and throws, earlier chunks stay.
+    void saveBatchMachineLog(const QList<MachineLogModel> &list);
+
+private:
+    HiDBManager *m_manager;
+};
