@@ -1,0 +1,73 @@
+#include "worker_pass.h"
+
+#include "app/logger.h"
+
+#include <QDateTime>
+#include <QThread>
+
+WorkerContext::WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop)
+    : m_name(std::move(name)), m_port(port), m_stop(std::move(stop)) {}
+
+void WorkerContext::sendBlock(const QStringList &entries) const { send(0, entries); }
+
+void WorkerContext::sendSpecific(const QVariant &payload) const { send(2, payload); }
+
+void WorkerContext::sendDone() const { send(1, m_name); }
+
+void WorkerContext::send(int kind, const QVariant &payload) const {
+    QMetaObject::invokeMethod(m_port, "receive", Qt::QueuedConnection, Q_ARG(int, kind), Q_ARG(QVariant, payload));
+}
+
+WorkerPass::WorkerPass(QObject *parent) : QObject(parent) {}
+
+WorkerPass::~WorkerPass() {
+    terminate();
+    for (QThread *thread : std::as_const(m_threads)) {
+        thread->wait(); // prompt: the stop flag is checked inside every wait of a worker
+        delete thread;
+    }
+}
+
+bool WorkerPass::start(const QList<Routine> &routines) {
+    m_startedAtMs = QDateTime::currentMSecsSinceEpoch();
+    m_remaining = int(routines.size());
+    for (int i = 0; i < routines.size(); ++i) {
+        const WorkerContext context(QStringLiteral("Isolate-%1").arg(i + 1), this, m_stop);
+        const Routine routine = routines[i];
+        QThread *thread = QThread::create([context, routine] {
+            routine(context);
+            context.sendDone();
+        });
+        thread->setObjectName(context.name());
+        m_threads.append(thread);
+        thread->start();
+        if (!thread->isRunning() && !thread->isFinished()) {
+            Logger::log(QStringLiteral("无法启动线程: ") + context.name());
+            m_remaining = 0;
+            terminate();
+            return false;
+        }
+    }
+    return true;
+}
+
+void WorkerPass::terminate() { m_stop->store(true); }
+
+void WorkerPass::receive(int kind, const QVariant &payload) {
+    switch (kind) {
+    case 0:
+        emit block(payload.toStringList());
+        break;
+    case 1:
+        if (m_remaining > 0 && --m_remaining == 0) {
+            terminate();
+            emit finished();
+        }
+        break;
+    case 2:
+        emit specific(payload);
+        break;
+    default:
+        Logger::log(QStringLiteral("无效的消息类型: ") + payload.toString());
+    }
+}

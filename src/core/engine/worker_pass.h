@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+// What a worker routine may do: report to the main thread and notice that it should stop.
+// A worker shares nothing with the main thread: its start message is copied into the routine,
+// and everything it reports travels as a queued message.
+class WorkerContext {
+public:
+    WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop);
+
+    const QString &name() const { return m_name; }
+    bool stopRequested() const { return m_stop->load(); }
+    // Handed to blocking network calls so they return promptly when the pass is terminated.
+    const std::atomic_bool *stopFlag() const { return m_stop.get(); }
+
+    void sendBlock(const QStringList &entries) const; // message kind 0
+    void sendSpecific(const QVariant &payload) const; // message kind 2
+
+private:
+    friend class WorkerPass;
+    void sendDone() const; // message kind 1, sent by the pass once the routine returns
+    void send(int kind, const QVariant &payload) const;
+
+    QString m_name;
+    QObject *m_port;
+    std::shared_ptr<std::atomic_bool> m_stop;
+};
+
+// One pass of workers: one thread per routine, named "Isolate-" + n in start order, counted down
+// as each reports done; when the last one is done every worker is terminated and finished() is emitted.
+class WorkerPass : public QObject {
+    Q_OBJECT
+public:
+    using Routine = std::function<void(const WorkerContext &)>;
+
+    explicit WorkerPass(QObject *parent = nullptr);
+    ~WorkerPass() override;
+
+    // Starts every routine at once. Returns false (and starts nothing more) when a thread cannot start.
+    bool start(const QList<Routine> &routines);
+    // Asks every worker to stop; they return within a poll slice. Safe to call more than once.
+    void terminate();
+
+    int workerCount() const { return int(m_threads.size()); }
+    int remaining() const { return m_remaining; }
+    bool isRunning() const { return m_remaining > 0; }
+    qint64 startedAtMs() const { return m_startedAtMs; }
+
+signals:
+    void block(const QStringList &entries);
+    void specific(const QVariant &payload);
+    void finished();
+
+private slots:
+    void receive(int kind, const QVariant &payload);
+
+private:
+    QList<QThread *> m_threads;
+    std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
+    int m_remaining = 0;
+    qint64 m_startedAtMs = 0;
+};

@@ -1,0 +1,95 @@
+#include "engine/scan_list_utils.h"
+#include "engine/worker_pass.h"
+#include "test_env.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
+
+class TestWorkerPass : public QObject {
+    Q_OBJECT
+private slots:
+    void splitList_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("10 by 8") << 10 << 8 << QList<int>{2, 2, 2, 2, 2};
+        QTest::newRow("1001 by 20") << 1001 << 20 << (QList<int>(19, 51) << 32);
+        QTest::newRow("3 by 8") << 3 << 8 << QList<int>{1, 1, 1};
+        QTest::newRow("empty") << 0 << 8 << QList<int>{};
+        QTest::newRow("count 0") << 5 << 0 << QList<int>{};
+    }
+    void splitList() {
+        QFETCH(int, length);
+        QFETCH(int, count);
+        QFETCH(QList<int>, sizes);
+        QList<int> list;
+        for (int i = 0; i < length; ++i)
+            list << i;
+        const auto slices = HiUtils::splitList(list, count);
+        QList<int> got;
+        QList<int> joined;
+        for (const auto &slice : slices) {
+            got << int(slice.size());
+            joined << slice;
+        }
+        QCOMPARE(got, sizes);
+        if (count > 0)
+            QCOMPARE(joined, list);
+    }
+
+    void removeDuplicatesKeepsFirstSeen() {
+        auto model = [](std::optional<QString> ip, int port) {
+            ScanIpModel m;
+            m.ip = ip;
+            m.port = port;
+            return m;
+        };
+        const QList<ScanIpModel> in{model("1.1.1.1", 1), model(std::nullopt, 2), model("1.1.1.2", 3),
+                                    model("1.1.1.1", 4)};
+        const auto out = HiUtils::removeDuplicates(in);
+        QCOMPARE(out.size(), 2);
+        QCOMPARE(*out[0].port, 1);
+        QCOMPARE(*out[1].ip, QStringLiteral("1.1.1.2"));
+    }
+
+    void blocksArriveInWorkerOrderAndPassEndsOnce() {
+        WorkerPass pass;
+        QSignalSpy finished(&pass, &WorkerPass::finished);
+        QHash<QString, QStringList> byWorker;
+        connect(&pass, &WorkerPass::block, this, [&](const QStringList &entries) {
+            byWorker[entries.first().section(':', 0, 0)] << entries;
+        });
+        QList<WorkerPass::Routine> routines;
+        for (int w = 0; w < 4; ++w)
+            routines << [](const WorkerContext &ctx) {
+                for (int b = 0; b < 3; ++b)
+                    ctx.sendBlock({ctx.name() + ":" + QString::number(b)});
+            };
+        QVERIFY(pass.start(routines));
+        QCOMPARE(pass.workerCount(), 4);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(byWorker.keys().size(), 4);
+        QCOMPARE(byWorker.value("Isolate-3"), (QStringList{"Isolate-3:0", "Isolate-3:1", "Isolate-3:2"}));
+        QCOMPARE(pass.remaining(), 0);
+    }
+
+    void terminateStopsWaitingWorkersPromptly() {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            WorkerPass pass;
+            pass.start({[](const WorkerContext &ctx) {
+                while (!ctx.stopRequested())
+                    QThread::msleep(20);
+            }});
+            QThread::msleep(50);
+            pass.terminate();
+        } // destruction joins the worker
+        QVERIFY(clock.elapsed() < 1000);
+    }
+};
+
+RIGWELL_TEST_MAIN(TestWorkerPass)
+#include "test_worker_pass.moc"
