@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <stdexcept>
 
@@ -10,6 +12,32 @@ public:
     explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
+    static DbError fromQuery(const QSqlQuery &query, const QString &sql) {
+        return DbError(QStringLiteral("SQL 执行失败: [") + sql + QStringLiteral("] ") + query.lastError().text());
+    }
+
 private:
     QString m_message;
 };
+
+// Statement helpers that turn a driver failure into a DbError instead of a false nobody checks.
+namespace Sql {
+
+inline void prepare(QSqlQuery &query, const QString &sql) {
+    if (!query.prepare(sql))
+        throw DbError::fromQuery(query, sql);
+}
+
+// Runs the prepared statement with its bound values.
+inline void exec(QSqlQuery &query) {
+    if (!query.exec())
+        throw DbError::fromQuery(query, query.lastQuery());
+}
+
+// Runs a statement that has no bound values.
+inline void exec(QSqlQuery &query, const QString &sql) {
+    if (!query.exec(sql))
+        throw DbError::fromQuery(query, sql);
+}
+
+} // namespace Sql

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 // Opens a database file once per process and holds its single connection (main thread only).
 class HiDBManager {
@@ -22,6 +23,8 @@ public:
     QString fileName() const { return m_fileName; }
     QString path() const { return m_path; }
     QSqlDatabase database() const;
+    // Runs work inside one transaction: committed when it returns, rolled back when it throws (the error goes on).
+    void inTransaction(const std::function<void()> &work);
 
     HiDBManager(const HiDBManager &) = delete;
     HiDBManager &operator=(const HiDBManager &) = delete;

@@ -1,0 +1,134 @@
+#include "hi_db_manager.h"
+
+#include "app/logger.h"
+#include "db_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+namespace {
+
+// Managers by file name (instance) or by path (openAt). Main thread only, never shrinks in the program.
+QHash<QString, HiDBManager *> &registry() {
+    static QHash<QString, HiDBManager *> managers;
+    return managers;
+}
+
+} // namespace
+
+QString HiDBManager::normaliseName(const QString &name) {
+    return name.endsWith(QLatin1String(".db")) ? name : name + QStringLiteral(".db");
+}
+
+QString HiDBManager::defaultPath(const QString &name) {
+    // Joined with a backslash on every platform: on Linux the file sits next to the data folder, named
+    // "<folder>\machine_log_table.db". Existing installations keep their database there.
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('\\') +
+           normaliseName(name);
+}
+
+HiDBManager *HiDBManager::instance(const QString &name) {
+    const QString fileName = normaliseName(name);
+    if (HiDBManager *existing = registry().value(fileName))
+        return existing;
+    auto *manager = new HiDBManager(fileName, defaultPath(name));
+    try {
+        manager->init();
+    } catch (...) {
+        delete manager; // a failed open is not kept, so a later call tries again
+        throw;
+    }
+    registry().insert(fileName, manager);
+    return manager;
+}
+
+HiDBManager *HiDBManager::openAt(const QString &path) {
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (HiDBManager *existing = registry().value(key))
+        return existing;
+    auto *manager = new HiDBManager(QFileInfo(path).fileName(), key);
+    try {
+        manager->init();
+    } catch (...) {
+        delete manager;
+        throw;
+    }
+    registry().insert(key, manager);
+    return manager;
+}
+
+void HiDBManager::closeAll() {
+    for (HiDBManager *manager : std::as_const(registry())) {
+        const QString connection = manager->m_connectionName;
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        delete manager;
+    }
+    registry().clear();
+}
+
+HiDBManager::HiDBManager(const QString &fileName, const QString &path)
+    : m_fileName(fileName), m_path(path), m_connectionName(QStringLiteral("rigwell:") + path) {}
+
+QSqlDatabase HiDBManager::database() const { return QSqlDatabase::database(m_connectionName, false); }
+
+void HiDBManager::init() {
+    // A missing parent folder would make a first start fail; creating it never touches an existing file.
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+
+    QString failure;
+    int userVersion = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(m_path);
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
+            // SQLite opens lazily: reading the header now reports a foreign or damaged file before anything is
+            // written, instead of at the first statement.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("PRAGMA schema_version")) || !probe.next()) {
+                failure = probe.lastError().text();
+            } else {
+                QSqlQuery version(db);
+                if (version.exec(QStringLiteral("PRAGMA user_version")) && version.next())
+                    userVersion = version.value(0).toInt();
+            }
+            if (!failure.isEmpty())
+                db.close();
+        }
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        const QString message = QStringLiteral("无法打开数据库文件: ") + m_path + QStringLiteral(" - ") + failure;
+        Logger::log(message);
+        throw DbError(message);
+    }
+    Logger::log(QStringLiteral("当前操作系统: [") + QSysInfo::kernelType() + QStringLiteral("] 数据库初始化完毕: db var ") +
+                QString::number(userVersion) + QStringLiteral(" path = ") + m_path);
+}
+
+void HiDBManager::inTransaction(const std::function<void()> &work) {
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw DbError(QStringLiteral("无法开始事务: ") + db.lastError().text());
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        throw DbError(QStringLiteral("无法提交事务: ") + error);
+    }
+}

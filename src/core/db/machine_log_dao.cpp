@@ -1,0 +1,250 @@
+#include "machine_log_dao.h"
+
+#include "app/logger.h"
+#include "db_error.h"
+#include "hi_db_manager.h"
+#include "table_name.h"
+
+#include <QElapsedTimer>
+#include <QSqlRecord>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int kChunkSize = 100;
+constexpr int kFieldCount = 118; // the fields of MachineLogModel
+
+// Columns that files of earlier versions may lack, checked and added in this order.
+// A new table ends with them, execType first.
+const QStringList kMigratedColumns{"worker", "execType", "cpu", "worklevel", "machineType"};
+
+QString quoted(const QString &column) { return QLatin1Char('"') + column + QLatin1Char('"'); }
+
+QString createTableSql() {
+    QStringList order = MachineLogModel::fieldNames();
+    order.removeIf([](const QString &name) { return kMigratedColumns.contains(name); });
+    order << "execType" << "worker" << "cpu" << "worklevel" << "machineType";
+    QStringList columns;
+    for (const QString &name : std::as_const(order)) {
+        if (name == QLatin1String("id"))
+            columns << QStringLiteral("id integer primary key autoincrement");
+        else
+            columns << quoted(name) + (MachineLogModel::isIntegerField(MachineLogModel::fieldIndex(name))
+                                           ? QStringLiteral(" integer")
+                                           : QStringLiteral(" text"));
+    }
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TableName::machineLog + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+const QString &insertSql() {
+    static const QString sql = [] {
+        QStringList columns, marks;
+        for (const QString &name : MachineLogModel::fieldNames()) {
+            columns << quoted(name);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT OR REPLACE INTO ") + TableName::machineLog + QStringLiteral(" (") +
+               columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+               QStringLiteral(")");
+    }();
+    return sql;
+}
+
+// A machine without an identity (an Antminer without a chain serial reports none, or the word "null")
+// is stored with a NULL dna: NULLs never collide in the unique index, so such machines do not replace
+// each other or anyone else.
+QVariant dnaValue(const std::optional<QString> &dna) {
+    if (!dna)
+        return {};
+    const QString trimmed = dna->trimmed();
+    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return {};
+    return *dna;
+}
+
+QVariant bindable(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant bindable(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
+
+void bindRecord(QSqlQuery &query, const MachineLogModel &model) {
+    int position = 0;
+#define RIGWELL_BIND_FIELD(kind, name) query.bindValue(position++, bindable(model.name));
+    RIGWELL_MACHINE_LOG_FIELDS(RIGWELL_BIND_FIELD)
+#undef RIGWELL_BIND_FIELD
+    query.bindValue(MachineLogModel::fieldIndex(QStringLiteral("dna")), dnaValue(model.dna));
+}
+
+void assign(std::optional<QString> &field, const QVariant &v) {
+    field = v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+}
+void assign(std::optional<qint64> &field, const QVariant &v) {
+    field = v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+// Reads rows of a result set: column positions are looked up once, columns the file lacks stay absent.
+class RowReader {
+public:
+    explicit RowReader(const QSqlRecord &record) {
+        const QStringList &names = MachineLogModel::fieldNames();
+        for (int i = 0; i < kFieldCount; ++i)
+            m_column[size_t(i)] = record.indexOf(names[i]);
+    }
+
+    MachineLogModel read(const QSqlQuery &query) const {
+        MachineLogModel m;
+        size_t i = 0;
+#define RIGWELL_READ_COLUMN(kind, name)                                                                                \
+    if (const int column = m_column[i++]; column >= 0)                                                                 \
+        assign(m.name, query.value(column));
+        RIGWELL_MACHINE_LOG_FIELDS(RIGWELL_READ_COLUMN)
+#undef RIGWELL_READ_COLUMN
+        return m;
+    }
+
+private:
+    std::array<int, kFieldCount> m_column{};
+};
+
+QList<MachineLogModel> readAll(QSqlQuery &query) {
+    QList<MachineLogModel> list;
+    const RowReader reader(query.record());
+    while (query.next())
+        list << reader.read(query);
+    return list;
+}
+
+} // namespace
+
+MachineLogDao::MachineLogDao(HiDBManager *manager) : m_manager(manager) {
+    QSqlQuery query(m_manager->database());
+    Sql::exec(query, createTableSql());
+    for (const QString &column : kMigratedColumns) {
+        bool present = false;
+        Sql::exec(query, QStringLiteral("PRAGMA table_info(") + TableName::machineLog + QStringLiteral(")"));
+        while (query.next())
+            present = present || query.value(QStringLiteral("name")).toString() == column;
+        if (!present)
+            Sql::exec(query, QStringLiteral("ALTER TABLE ") + TableName::machineLog + QStringLiteral(" ADD COLUMN ") +
+                                 quoted(column) + QStringLiteral(" text"));
+    }
+    Sql::exec(query, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS tb_machine_log_dna_idx ON ") +
+                         TableName::machineLog + QStringLiteral(" (dna)"));
+    Sql::exec(query, QStringLiteral("CREATE INDEX IF NOT EXISTS tb_machine_log_ip_idx ON ") + TableName::machineLog +
+                         QStringLiteral(" (ip)"));
+}
+
+int MachineLogDao::selectCount() {
+    QSqlQuery query(m_manager->database());
+    Sql::exec(query, QStringLiteral("SELECT COUNT(1) as count FROM ") + TableName::machineLog);
+    return query.next() ? query.value(QStringLiteral("count")).toInt() : 0;
+}
+
+QList<MachineLogModel> MachineLogDao::getMachineLogList(const QString &placeId, int page, int pageSize,
+                                                        const QString &searchIp) {
+    QString sql = QStringLiteral("SELECT * FROM ") + TableName::machineLog + QStringLiteral(" WHERE placeId = ?");
+    QVariantList values{placeId};
+    if (!searchIp.isEmpty() && !searchIp.contains(QLatin1Char(','))) {
+        sql += QStringLiteral(" AND ip LIKE ?");
+        values << QStringLiteral("%") + searchIp + QStringLiteral("%");
+    } else if (!searchIp.isEmpty()) {
+        // Exact addresses; pieces keep their blanks, and an empty piece matches nothing.
+        QStringList marks;
+        for (const QString &piece : searchIp.split(QLatin1Char(','))) {
+            if (piece.isEmpty())
+                continue;
+            marks << QStringLiteral("?");
+            values << piece;
+        }
+        sql += marks.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND ip IN (") + marks.join(", ") + ")";
+    }
+    sql += QStringLiteral(" ORDER BY CASE WHEN execType IS NOT NULL AND execType != '' THEN 0 ELSE 1 END, id ASC"
+                          " LIMIT ? OFFSET ?");
+    values << pageSize << qint64(pageSize) * qMax(page - 1, 0);
+    Logger::log(QStringLiteral("要查询的SQL: ") + sql);
+
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    Sql::prepare(query, sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    Sql::exec(query);
+    return readAll(query);
+}
+
+QList<double> MachineLogDao::getAllPowerAsc() {
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    Sql::exec(query,
+              QStringLiteral("SELECT ROUND((IFNULL(tml.ghsspd,0)  /1000), 1) as power  from tb_machine_log tml  ;"));
+    QList<double> powers;
+    while (query.next()) {
+        const QVariant power = query.value(0);
+        bool ok = false;
+        const double value = power.isNull() ? 0.0 : power.toString().trimmed().toDouble(&ok);
+        powers << (ok ? value : 0.0);
+    }
+    Logger::log(QStringLiteral("查询完毕"));
+    std::sort(powers.begin(), powers.end());
+    return powers;
+}
+
+MachineLogModel MachineLogDao::selectById(qint64 id) {
+    const QString sql = QStringLiteral("SELECT * FROM ") + TableName::machineLog + QStringLiteral(" WHERE id = ? LIMIT 1");
+    Logger::log(QStringLiteral("要查询的SQL: ") + sql);
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    Sql::prepare(query, sql);
+    query.bindValue(0, id);
+    Sql::exec(query);
+    const QList<MachineLogModel> rows = readAll(query);
+    if (rows.isEmpty())
+        throw DbError(QStringLiteral("没有找到机器记录, id: [") + QString::number(id) + QStringLiteral("]"));
+    return rows.first();
+}
+
+std::optional<MachineLogModel> MachineLogDao::selectOneByTime(const QString &placeId) {
+    const QString sql = QStringLiteral("SELECT * FROM ") + TableName::machineLog +
+                        QStringLiteral(" WHERE placeId = ? ORDER BY updateAt ASC LIMIT 1");
+    Logger::log(QStringLiteral("查询最远一条时间的数据SQL: ") + sql);
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    Sql::prepare(query, sql);
+    query.bindValue(0, placeId);
+    Sql::exec(query);
+    const QList<MachineLogModel> rows = readAll(query);
+    return rows.isEmpty() ? std::nullopt : std::optional<MachineLogModel>(rows.first());
+}
+
+void MachineLogDao::cleanMachineLog() {
+    QSqlQuery query(m_manager->database());
+    Sql::exec(query, QStringLiteral("DELETE FROM ") + TableName::machineLog);
+}
+
+qint64 MachineLogDao::saveMachineLog(const MachineLogModel &model) {
+    QSqlQuery query(m_manager->database());
+    Sql::prepare(query, insertSql());
+    bindRecord(query, model);
+    Sql::exec(query);
+    return query.lastInsertId().toLongLong();
+}
+
+void MachineLogDao::saveBatchMachineLog(const QList<MachineLogModel> &list) {
+    Logger::log(QStringLiteral("准备保存") + TableName::machineLog + QStringLiteral(", 数量: [") +
+                QString::number(list.size()) + QStringLiteral("], 开始计时 ... "));
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery query(m_manager->database());
+    Sql::prepare(query, insertSql());
+    for (qsizetype from = 0; from < list.size(); from += kChunkSize) {
+        const qsizetype to = qMin(from + kChunkSize, list.size());
+        m_manager->inTransaction([&] {
+            for (qsizetype i = from; i < to; ++i) {
+                bindRecord(query, list[i]);
+                Sql::exec(query);
+            }
+        });
+    }
+    Logger::log(QStringLiteral("保存数据完毕, 数量: [") + QString::number(list.size()) + QStringLiteral("], 共计耗时: [") +
+                QString::number(timer.elapsed()) + QStringLiteral("]ms "));
+}
