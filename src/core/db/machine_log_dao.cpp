@@ -175,8 +175,9 @@ QList<MachineLogModel> MachineLogDao::getMachineLogList(const QString &placeId, 
 QList<double> MachineLogDao::getAllPowerAsc() {
     QSqlQuery query(m_manager->database());
     query.setForwardOnly(true);
+    // 1000.0, not 1000: SQLite divides a whole-number text as an integer ("12345" / 1000 = 12).
     Sql::exec(query,
-              QStringLiteral("SELECT ROUND((IFNULL(tml.ghsspd,0)  /1000), 1) as power  from tb_machine_log tml  ;"));
+              QStringLiteral("SELECT ROUND((IFNULL(tml.ghsspd,0)  /1000.0), 1) as power  from tb_machine_log tml  ;"));
     QList<double> powers;
     while (query.next()) {
         const QVariant power = query.value(0);

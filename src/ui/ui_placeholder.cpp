@@ -1,1 +1,0 @@
-// The widgets library; pages are added beside this file.

@@ -1,1 +1,0 @@
-// The simulated farm library; sources are added beside this file.
