@@ -1,0 +1,108 @@
+#include "pc_home_controller.h"
+
+#include "app/service_registry.h"
+#include "engine/auto_scan_timer.h"
+#include "engine/machine_detail_refresh.h"
+#include "engine/scan_coordinator.h"
+#include "service/place_service.h"
+
+#include <QDir>
+
+PcHomeController::PcHomeController(Services services, QObject *parent)
+    : QObject(parent), m_services(services),
+      m_table(std::make_unique<MachineTableState>(services.machineDao,
+                                                  [place = services.place] { return place->currentPlaceId(); })),
+      m_scan(std::make_unique<ScanCoordinator>(
+          ScanCoordinator::Services{services.place, services.machineDao, services.scanIpDao, services.ui},
+          m_table.get())),
+      m_autoScan(std::make_unique<AutoScanTimer>(
+          services.place, [this] { return isScanning(); }, [this] { reScan(); })),
+      m_detail(std::make_unique<MachineDetailRefresh>(services.place, services.machineDao)) {
+    connect(m_scan.get(), &ScanCoordinator::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_detail.get(), &MachineDetailRefresh::stored, this, &PcHomeController::reloadAfterRefresh);
+}
+
+PcHomeController::~PcHomeController() {
+    if (ServiceRegistry::find<PcHomeController>() == this)
+        ServiceRegistry::remove<PcHomeController>();
+}
+
+PcHomeController *PcHomeController::to() { return ServiceRegistry::find<PcHomeController>(); }
+
+void PcHomeController::onInit() {
+    // Log monitoring writes its daily folders below the working directory.
+    QDir().mkpath(QDir::currentPath() + QStringLiteral("/Documents/machine_logs"));
+    m_table->loadPage(m_table->pageIndex(), m_table->rowsPerPage());
+    m_table->countRecords();
+    m_autoScan->stopScanTimer();
+    m_autoScan->startScanTimer();
+    emit regionChanged(QStringLiteral("pc_home"));
+    notifyTable();
+    emit regionChanged(QStringLiteral("segment_button"));
+}
+
+void PcHomeController::onClose() {
+    m_autoScan->stopScanTimer();
+    m_scan->cancel();
+}
+
+void PcHomeController::reScan() { m_scan->reScan(); }
+
+bool PcHomeController::isScanning() const { return m_scan->isScanning(); }
+
+void PcHomeController::startScanTimer() { m_autoScan->startScanTimer(); }
+
+void PcHomeController::stopScanTimer() { m_autoScan->stopScanTimer(); }
+
+void PcHomeController::changeRowsPerPage(std::optional<int> value) {
+    if (!value)
+        return;
+    m_table->setRowsPerPage(*value);
+    m_table->setPageIndex(1);
+    m_table->loadPage(1, *value);
+    emit regionChanged(QStringLiteral("pc_home"));
+    notifyTable();
+}
+
+void PcHomeController::onPageNavigationEnd(int index) {
+    m_table->setPageIndex(index + 1);
+    m_table->loadPage(index + 1, m_table->rowsPerPage());
+    emit regionChanged(QStringLiteral("pc_home"));
+    notifyTable();
+}
+
+void PcHomeController::onSubmitted(const QString &text) {
+    m_table->setSearchText(text);
+    m_table->clearSelection();
+    m_table->setPageIndex(1);
+    m_table->loadPage(1, m_table->rowsPerPage(), text);
+    emit regionChanged(QStringLiteral("pc_home"));
+    notifyTable();
+}
+
+void PcHomeController::refreshDataSource() {
+    m_table->clearSelection();
+    m_table->loadPage(m_table->pageIndex(), m_table->rowsPerPage());
+    m_table->countRecords();
+    emit regionChanged(QStringLiteral("pc_home"));
+    notifyTable();
+}
+
+QFuture<QString> PcHomeController::getNewMachineDetail(const MachineLogModel &record) {
+    return m_detail->getNewMachineDetail(record);
+}
+
+QFuture<QString> PcHomeController::getNewMachineDetailAntminer(const MachineLogModel &record) {
+    return m_detail->getNewMachineDetailAntminer(record);
+}
+
+void PcHomeController::reloadAfterRefresh() {
+    m_table->loadPage(m_table->pageIndex(), m_table->rowsPerPage());
+    emit regionChanged(QStringLiteral("machine_detail_sheet_page"));
+    notifyTable();
+}
+
+void PcHomeController::notifyTable() {
+    emit regionChanged(QStringLiteral("data_table"));
+    emit regionChanged(QStringLiteral("data_pager"));
+}

@@ -1,0 +1,136 @@
+#include "machine_detail_refresh.h"
+
+#include "app/logger.h"
+#include "db/machine_log_dao.h"
+#include "engine/alert_evaluator.h"
+#include "engine/scan_ingestion.h"
+#include "miner/antminer_stats_parser.h"
+#include "miner/parse_machine_log_utils.h"
+#include "miner/tcp_utils.h"
+#include "service/place_service.h"
+
+#include <QtConcurrent>
+
+namespace {
+
+const QString kAntminer = QStringLiteral("蚂蚁矿机");
+
+void copyIdentity(MachineLogModel &fresh, const MachineLogModel &old) {
+    fresh.ip = old.ip;
+    fresh.placeId = old.placeId;
+    fresh.id = old.id;
+    fresh.machineType = old.machineType;
+}
+
+// Runs one step of the refresh; a failure is logged with its prefix and the refresh goes on.
+template <typename Step> void tryStep(const char *failurePrefix, Step step) {
+    try {
+        step();
+    } catch (const std::exception &error) {
+        Logger::log(QString::fromUtf8(failurePrefix) + QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+MachineDetailRefresh::MachineDetailRefresh(PlaceService *place, MachineLogDao *machineDao, QObject *parent)
+    : QObject(parent), m_place(place), m_machineDao(machineDao) {}
+
+QFuture<QString> MachineDetailRefresh::refresh(const MachineLogModel &record) {
+    if (record.machineType && record.machineType->contains(kAntminer))
+        return getNewMachineDetailAntminer(record);
+    return getNewMachineDetail(record);
+}
+
+QFuture<MachineDetailRefresh::Replies> MachineDetailRefresh::ask(const QString &ip, const QStringList &commands) const {
+    const int port = m_port;
+    const int timeoutMs = m_timeoutMs;
+    return QtConcurrent::run([ip, commands, port, timeoutMs] {
+        Replies replies;
+        QString *targets[] = {&replies.stats, &replies.version, &replies.pools, &replies.ip};
+        for (int i = 0; i < commands.size(); ++i) {
+            *targets[i] = TcpUtils::sendTcpRequest(ip, port, commands[i], timeoutMs, timeoutMs).value_or(QString());
+            if (i == 0 && targets[0]->isEmpty())
+                break; // a silent miner is not asked the rest
+        }
+        return replies;
+    });
+}
+
+QFuture<QString> MachineDetailRefresh::getNewMachineDetail(const MachineLogModel &record) {
+    static const QStringList commands{QStringLiteral("estats"), QStringLiteral("{\"command\":\"version\"}"),
+                                      QStringLiteral("{\"command\":\"pools\"}"), QStringLiteral("ascset|0,ip")};
+    return ask(record.ip.value_or(QString()), commands).then(this, [this, record](const Replies &replies) {
+        if (replies.stats.isEmpty())
+            return QString();
+        MachineLogModel fresh;
+        try {
+            fresh = ParseMachineLogUtils::parse(replies.stats);
+        } catch (const std::exception &error) {
+            Logger::log(QStringLiteral("解析机器数据出现异常: ") + QString::fromUtf8(error.what()));
+            return QString();
+        }
+        copyIdentity(fresh, record);
+        tryStep("解析Version日志数据出现异常, 继续 - ", [&] {
+            if (!replies.version.isEmpty())
+                ScanIngestion::applyVersion(fresh, replies.version);
+        });
+        ScanIngestion::PoolUsers users;
+        tryStep("解析Pools日志数据出现异常, 继续 - ", [&] {
+            if (!replies.pools.isEmpty())
+                ScanIngestion::applyTesselPools(fresh, replies.pools, users);
+        });
+        tryStep("解析IP日志数据出现异常, 继续 - ", [&] {
+            if (!replies.ip.isEmpty())
+                ParseMachineLogUtils::applyIpSettings(fresh, replies.ip);
+        });
+        finish(fresh, users);
+        return fresh.updateAt ? replies.stats : QString();
+    });
+}
+
+QFuture<QString> MachineDetailRefresh::getNewMachineDetailAntminer(const MachineLogModel &record) {
+    static const QStringList commands{QStringLiteral("{\"command\":\"stats\"}"),
+                                      QStringLiteral("{\"command\":\"pools\"}")};
+    return ask(record.ip.value_or(QString()), commands).then(this, [this, record](const Replies &replies) {
+        if (replies.stats.isEmpty())
+            return QString();
+        MachineLogModel fresh;
+        copyIdentity(fresh, record);
+        try {
+            AntminerStatsParser::fillStats(fresh, replies.stats, AntminerStatsParser::Mode::DetailRefresh);
+        } catch (const std::exception &error) {
+            Logger::log(QStringLiteral("解析机器数据出现异常: ") + QString::fromUtf8(error.what()));
+            return QString();
+        }
+        // The pools reply is the second one asked.
+        ScanIngestion::PoolUsers users;
+        if (!replies.version.isEmpty()) {
+            const auto result =
+                AntminerStatsParser::fillPools(fresh, replies.version, AntminerStatsParser::Mode::DetailRefresh);
+            users = result.users;
+            if (result.error)
+                Logger::log(QStringLiteral("解析Pools日志数据出现异常, 继续 - ") + *result.error);
+        }
+        finish(fresh, users);
+        return fresh.updateAt ? replies.stats : QString();
+    });
+}
+
+// Alerts, store, log and tell the table. A record that cannot be stored is reported by clearing
+// its updateAt, so the caller answers with the empty text.
+void MachineDetailRefresh::finish(MachineLogModel &record, const std::array<std::optional<QString>, 3> &users) {
+    tryStep("解析告警信息数据出现异常, 继续 - ", [&] {
+        const AlertEvaluator alerts(m_place->currPlaceEnableTriggerList(), m_place->poolList());
+        ScanIngestion::applyAlerts(record, users, alerts);
+    });
+    try {
+        m_machineDao->saveMachineLog(record);
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("保存机器数据失败: ") + QString::fromUtf8(error.what()));
+        record.updateAt.reset();
+        return;
+    }
+    Logger::log(QStringLiteral("新数据解析完毕 : ") + record.toString());
+    emit stored(record.id.value_or(0));
+}

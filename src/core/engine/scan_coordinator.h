@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/worker_pass.h"
+#include "model/scan_ip_model.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class MachineLogDao;
+class MachineTableState;
+class PlaceService;
+class ScanIpDao;
+class UiPort;
+
+// The full scan of the current farm: the farm's enabled segments give the stored addresses, the
+// machine table is emptied, and two passes of workers (Tessel and Antminer) ask every address
+// both ways at the same time. Each block of replies becomes stored records on the main thread and
+// page 1 is reloaded, so the operator watches the table fill up.
+class ScanCoordinator : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        PlaceService *place = nullptr;
+        MachineLogDao *machineDao = nullptr;
+        ScanIpDao *scanIpDao = nullptr;
+        UiPort *ui = nullptr;
+    };
+
+    ScanCoordinator(Services services, MachineTableState *table, QObject *parent = nullptr);
+    ~ScanCoordinator() override;
+
+    // Starts a scan and returns once both passes run. A scan is one at a time: while one runs,
+    // another request is logged and ignored.
+    void reScan();
+    // Ends the running passes at once (their workers stop within a poll slice).
+    void cancel();
+
+    bool isScanning() const { return m_isScanning; }
+    int scanTotal() const { return m_scanTotal; }
+    int scanDone() const { return m_scanDone; }
+    // 0..1 over both passes: every address is answered once per pass.
+    double progress() const;
+
+    // Time-out per connection and per reply; miners get 5 s, tests use less.
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+
+signals:
+    void regionChanged(const QString &regionId);
+    void scanningChanged(bool scanning);
+    // Both passes have ended; totalCount is the number of stored records.
+    void scanFinished(int totalCount);
+
+private:
+    enum class Family { Tessel, Antminer };
+    void startPass(const QList<QList<ScanIpModel>> &shards, Family family);
+    void handleBlock(const QStringList &entries, Family family);
+    void passFinished(WorkerPass *pass);
+    void reloadFirstPage();
+    void setScanning(bool scanning);
+
+    Services m_services;
+    MachineTableState *m_table;
+    std::vector<std::unique_ptr<WorkerPass>> m_passes;
+    bool m_isScanning = false;
+    int m_scanTotal = 0;
+    int m_scanDone = 0;
+    int m_timeoutMs = 5000;
+};

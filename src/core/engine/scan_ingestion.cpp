@@ -1,0 +1,157 @@
+#include "scan_ingestion.h"
+
+#include "app/logger.h"
+#include "engine/alert_evaluator.h"
+#include "miner/antminer_stats_parser.h"
+#include "miner/parse_machine_log_utils.h"
+#include "model/machine_pool_model.h"
+#include "model/machine_version_model.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ScanIngestion {
+namespace {
+
+const QString kNoResponse = QStringLiteral("未响应");
+const QString kTessel = QStringLiteral("Tessel");
+const QString kAntminer = QStringLiteral("蚂蚁矿机");
+
+struct Entry {
+    QString ip;
+    QStringList values;
+};
+
+// Absent for entries of an address that did not answer.
+std::optional<Entry> decodeEntry(const QString &text) {
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    Entry entry{object.value(QLatin1String("key")).toString(), {}};
+    for (const QJsonValue &value : object.value(QLatin1String("value")).toArray())
+        entry.values << value.toString();
+    if (entry.ip.isEmpty() || entry.values.isEmpty() || entry.values.first() == kNoResponse)
+        return std::nullopt;
+    return entry;
+}
+
+QString valueAt(const Entry &entry, int index) { return entry.values.value(index); }
+
+MachineLogModel tesselRecord(const Entry &entry, const Context &context) {
+    MachineLogModel record = ParseMachineLogUtils::parse(valueAt(entry, 0));
+    record.ip = entry.ip;
+    record.placeId = context.placeId;
+    record.machineType = kTessel;
+
+    const QString version = valueAt(entry, 1);
+    if (!version.isEmpty())
+        applyVersion(record, version);
+
+    PoolUsers users;
+    const QString pools = valueAt(entry, 2);
+    if (!pools.isEmpty()) {
+        try {
+            applyTesselPools(record, pools, users);
+        } catch (const std::exception &error) {
+            Logger::log(QStringLiteral("ip:") + entry.ip + QStringLiteral(",解析矿池数据出现异常: ") +
+                        QString::fromUtf8(error.what()));
+        }
+    }
+
+    const QString ip = valueAt(entry, 3);
+    if (!ip.isEmpty())
+        ParseMachineLogUtils::applyIpSettings(record, ip);
+
+    applyAlerts(record, users, *context.alerts);
+    return record;
+}
+
+MachineLogModel antminerRecord(const Entry &entry, const Context &context) {
+    MachineLogModel record;
+    record.ip = entry.ip;
+    record.placeId = context.placeId;
+    record.machineType = kAntminer;
+    AntminerStatsParser::fillStats(record, valueAt(entry, 0), AntminerStatsParser::Mode::Scan);
+
+    PoolUsers users;
+    const QString pools = valueAt(entry, 1);
+    if (!pools.isEmpty()) {
+        const auto result = AntminerStatsParser::fillPools(record, pools, AntminerStatsParser::Mode::Scan);
+        users = result.users;
+        if (result.error)
+            Logger::log(QStringLiteral("ip:") + entry.ip + QStringLiteral(",解析矿池数据出现异常: ") + *result.error);
+    }
+    applyAlerts(record, users, *context.alerts);
+    return record;
+}
+
+template <typename Build>
+QList<MachineLogModel> buildRecords(const QStringList &entries, const Context &context, Build build,
+                                    bool antminerPass) {
+    QList<MachineLogModel> records;
+    for (const QString &text : entries) {
+        const std::optional<Entry> entry = decodeEntry(text);
+        if (!entry)
+            continue;
+        // An address of the other family answers this pass too; it is not an Antminer without "INFO".
+        if (antminerPass && !AntminerStatsParser::isAntminerStats(valueAt(*entry, 0)))
+            continue;
+        try {
+            records << build(*entry, context);
+        } catch (const std::exception &error) {
+            Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ip:") + entry->ip + QStringLiteral(", ") +
+                        QString::fromUtf8(error.what()));
+        }
+    }
+    return records;
+}
+
+} // namespace
+
+QList<MachineLogModel> tesselRecords(const QStringList &entries, const Context &context) {
+    return buildRecords(entries, context, tesselRecord, false);
+}
+
+QList<MachineLogModel> antminerRecords(const QStringList &entries, const Context &context) {
+    return buildRecords(entries, context, antminerRecord, true);
+}
+
+void applyVersion(MachineLogModel &record, const QString &versionReply) {
+    const MachineVersionModel version = MachineVersionModel::fromReply(versionReply);
+    record.type = version.model; // the model of the version reply wins, also when it is absent
+    record.cgminer = version.cgMiner;
+    record.api = version.api;
+    record.stm8 = version.stm8;
+    record.prod = version.prod;
+    record.hwtype = version.hwtype;
+    record.swtype = version.swtype;
+    record.version = version.version;
+    record.loader = version.loader;
+    record.mac = version.mac;
+    record.upapi = version.upapi;
+}
+
+void applyTesselPools(MachineLogModel &record, const QString &poolsReply, PoolUsers &users) {
+    static const QStringList numbers{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+    MachinePoolModel::readReply(poolsReply, [&](const MachinePoolModel &pool) {
+        const int index = int(numbers.indexOf(pool.pool));
+        if (index < 0)
+            return; // only pools "0", "1" and "2" have columns
+        const auto set = [&](const char *field, const QVariant &value) {
+            record.setValue(MachineLogModel::fieldIndex(QStringLiteral("pool%1%2").arg(index + 1).arg(field)), value);
+        };
+        set("Url", pool.url);
+        set("Accepted", pool.accepted);
+        set("Rejected", pool.rejected);
+        set("Stale", pool.stale);
+        set("LastShareTime", pool.lastShareTime);
+        set("StratumActive", pool.stratumActive.value_or(false) ? 1 : 0);
+        users[size_t(index)] = pool.user;
+    });
+}
+
+void applyAlerts(MachineLogModel &record, const PoolUsers &users, const AlertEvaluator &alerts) {
+    record.execType = alerts.parseException(record, users[0], users[1], users[2]);
+    record.worker = users[0];
+}
+
+} // namespace ScanIngestion

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/machine_log_model.h"
+
+#include <QStringList>
+#include <array>
+#include <optional>
+
+class AlertEvaluator;
+
+// Turns the raw replies of one scan block into machine records. An entry that cannot become a
+// record is logged and skipped; it never costs the other entries of its block.
+namespace ScanIngestion {
+
+struct Context {
+    QString placeId;               // the farm that is current when the block arrives
+    const AlertEvaluator *alerts;  // the farm's enabled triggers at that moment
+};
+
+using PoolUsers = std::array<std::optional<QString>, 3>;
+
+QList<MachineLogModel> tesselRecords(const QStringList &entries, const Context &context);
+QList<MachineLogModel> antminerRecords(const QStringList &entries, const Context &context);
+
+// Pieces shared with the single-machine refresh. Each throws std::invalid_argument when its reply
+// has another shape; applyTesselPools stops at the failing pool, keeping the ones read before.
+void applyVersion(MachineLogModel &record, const QString &versionReply);
+void applyTesselPools(MachineLogModel &record, const QString &poolsReply, PoolUsers &users);
+// execType from the alert triggers and worker = the user of pool 1.
+void applyAlerts(MachineLogModel &record, const PoolUsers &users, const AlertEvaluator &alerts);
+
+} // namespace ScanIngestion

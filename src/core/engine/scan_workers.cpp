@@ -1,0 +1,88 @@
+#include "scan_workers.h"
+
+#include "app/logger.h"
+#include "miner/tcp_utils.h"
+#include "model/key_value_model.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace ScanWorkers {
+namespace {
+
+const QString kNoResponse = QStringLiteral("未响应");
+
+struct FollowUp {
+    QString command;
+    QString failureLog;
+};
+
+QString entryText(const QString &ip, const QStringList &values) {
+    const QJsonObject entry{{QStringLiteral("key"), ip}, {QStringLiteral("value"), QJsonArray::fromStringList(values)}};
+    return QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+}
+
+// Asks one address: the first command decides whether it answers at all; each later command
+// contributes its reply or the empty text, so the entry length is fixed once the first answered.
+QStringList queryAddress(const ScanIpModel &address, const QString &first, const QList<FollowUp> &followUps,
+                         const WorkerContext &context, int timeoutMs) {
+    const QString ip = *address.ip;
+    const int port = *address.port;
+    const auto ask = [&](const QString &command) {
+        return TcpUtils::sendTcpRequest(ip, port, command, timeoutMs, timeoutMs, context.stopFlag());
+    };
+    const std::optional<QString> head = ask(first);
+    if (!head || head->isEmpty())
+        return {kNoResponse};
+    QStringList values{*head};
+    for (const FollowUp &followUp : followUps) {
+        if (context.stopRequested())
+            break;
+        try {
+            values << ask(followUp.command).value_or(QString());
+        } catch (const std::exception &error) {
+            values << QString();
+            Logger::log(followUp.failureLog + QString::fromUtf8(error.what()));
+        }
+    }
+    while (values.size() < followUps.size() + 1)
+        values << QString();
+    return values;
+}
+
+void walkShard(const QList<ScanIpModel> &addresses, const QString &first, const QList<FollowUp> &followUps,
+               const WorkerContext &context, int timeoutMs) {
+    for (qsizetype start = 0; start < addresses.size(); start += kBlockSize) {
+        QStringList block;
+        for (const ScanIpModel &address : addresses.mid(start, kBlockSize)) {
+            if (context.stopRequested())
+                return;
+            if (!address.ip || !address.port) {
+                Logger::log(QStringLiteral("扫描机器出现异常: ") + address.toString());
+                continue;
+            }
+            block << entryText(*address.ip, queryAddress(address, first, followUps, context, timeoutMs));
+        }
+        context.sendBlock(block);
+    }
+}
+
+} // namespace
+
+void isolatePing(const QList<ScanIpModel> &addresses, const WorkerContext &context, int timeoutMs) {
+    static const QList<FollowUp> followUps{
+        {QStringLiteral("{\"command\":\"version\"}"), QStringLiteral("解析Version日志数据出现异常, 继续 - ")},
+        {QStringLiteral("{\"command\":\"pools\"}"), QStringLiteral("解析Pools日志数据出现异常, 继续 - ")},
+        {QStringLiteral("ascset|0,ip"), QStringLiteral("解析IP日志数据出现异常, 继续 - ")},
+    };
+    walkShard(addresses, QStringLiteral("estats"), followUps, context, timeoutMs);
+}
+
+void isolatePingAntminer(const QList<ScanIpModel> &addresses, const WorkerContext &context, int timeoutMs) {
+    static const QList<FollowUp> followUps{
+        {QStringLiteral("{\"command\":\"pools\"}"), QStringLiteral("解析Pools日志数据出现异常, 继续 - ")},
+    };
+    walkShard(addresses, QStringLiteral("{\"command\":\"stats\"}"), followUps, context, timeoutMs);
+}
+
+} // namespace ScanWorkers
