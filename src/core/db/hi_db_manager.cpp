@@ -19,6 +19,36 @@ QHash<QString, HiDBManager *> &registry() {
     return managers;
 }
 
+// SQLite opens lazily: reading the header right away reports a foreign or damaged file before anything is
+// written, instead of at the first statement. Returns the driver's error text, empty when the file is usable.
+QString readHeader(QSqlDatabase &db) {
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("PRAGMA schema_version")) && probe.next())
+        return {};
+    return probe.lastError().text();
+}
+
+int readUserVersion(QSqlDatabase &db) {
+    QSqlQuery version(db);
+    return version.exec(QStringLiteral("PRAGMA user_version")) && version.next() ? version.value(0).toInt() : 0;
+}
+
+// A scan stores its results in transactions of 100 rows; with the default rollback journal every commit waits
+// for several disk flushes. The write-ahead log with NORMAL sync flushes at checkpoints instead: the file stays
+// consistent, and only the last commits before a power cut can be lost (the machine rows are rebuilt every scan).
+// A file that refuses the switch (read-only) keeps its journal mode; that costs speed only.
+void useWriteAheadLog(QSqlDatabase &db) {
+    QSqlQuery journal(db);
+    if (journal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && journal.next() &&
+        journal.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        journal.finish();
+        QSqlQuery sync(db);
+        sync.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        return;
+    }
+    Logger::log(QStringLiteral("数据库未使用 WAL 日志模式, 继续使用默认模式: ") + journal.lastError().text());
+}
+
 } // namespace
 
 QString HiDBManager::normaliseName(const QString &name) {
@@ -89,21 +119,12 @@ void HiDBManager::init() {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_path);
-        if (!db.open()) {
-            failure = db.lastError().text();
+        failure = db.open() ? readHeader(db) : db.lastError().text();
+        if (failure.isEmpty()) {
+            userVersion = readUserVersion(db);
+            useWriteAheadLog(db);
         } else {
-            // SQLite opens lazily: reading the header now reports a foreign or damaged file before anything is
-            // written, instead of at the first statement.
-            QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("PRAGMA schema_version")) || !probe.next()) {
-                failure = probe.lastError().text();
-            } else {
-                QSqlQuery version(db);
-                if (version.exec(QStringLiteral("PRAGMA user_version")) && version.next())
-                    userVersion = version.value(0).toInt();
-            }
-            if (!failure.isEmpty())
-                db.close();
+            db.close();
         }
     }
     if (!failure.isEmpty()) {
