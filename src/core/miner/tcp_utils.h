@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <optional>
+
+// The one way the program talks to a miner's management API: one TCP connection per command,
+// the command written once without a terminator, the reply read until the miner closes.
+//
+// Both calls block the calling thread (a worker or a QtConcurrent task, never the UI thread)
+// and keep no shared state, so any number may run at once from any threads. Every wait is cut
+// into short poll slices; when `cancel` is set the call gives up and returns absent within one slice.
+class TcpUtils {
+public:
+    // A reply larger than this is not a miner's answer: the exchange ends as no reply.
+    static constexpr qsizetype maxReplyBytes = 4 * 1024 * 1024;
+    // Pause between the attempts of retryTcpRequest.
+    static constexpr int retryPauseMs = 1000;
+    static constexpr int retryAttempts = 3;
+
+    // The reply text with every NUL removed, or absent when there was no usable reply:
+    // connect failure (logged "TCP 错误2: "), socket error after connecting (logged "TCP 错误1: ",
+    // absent once the reply time-out has run out), silence until the reply time-out, a reply of
+    // fewer than two characters (absent at the reply time-out), an oversized reply, or cancellation.
+    static std::optional<QString> sendTcpRequest(const QString &host, int port, const QString &message,
+                                                 int replyTimeoutMs, int connectTimeoutMs,
+                                                 const std::atomic_bool *cancel = nullptr);
+
+    // Up to three sendTcpRequest calls one second apart; a present reply (also an empty one) ends
+    // the retries. Each attempt is logged as "第n次, 返回值: " + reply (or "null").
+    static std::optional<QString> retryTcpRequest(const QString &host, int port, const QString &message,
+                                                  int replyTimeoutMs, int connectTimeoutMs,
+                                                  const std::atomic_bool *cancel = nullptr);
+};
