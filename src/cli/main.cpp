@@ -1,8 +1,48 @@
+#include "cli_commands.h"
+#include "console_ui_port.h"
+#include "service/service_bootstrap.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    std::puts("rigwell-cli: no commands yet");
-    return 0;
+    QCoreApplication::setOrganizationName(QStringLiteral("Rigwell"));
+    QCoreApplication::setApplicationName(QStringLiteral("rigwell"));
+
+    const QStringList args = app.arguments().mid(1);
+    const QString command = args.value(0);
+    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
+        std::printf("%s", qPrintable(CliCommands::usage()));
+        return command.isEmpty() ? 2 : 0;
+    }
+
+    QString startError;
+    ServiceBootstrap bootstrap;
+    QObject::connect(&bootstrap, &ServiceBootstrap::failed, &bootstrap,
+                     [&](const QString &message) { startError = message; });
+    bootstrap.start(false);
+    if (!startError.isEmpty()) {
+        std::fprintf(stderr, "rigwell-cli: %s\n", qPrintable(startError));
+        return 1;
+    }
+
+    ConsoleUiPort ui;
+    const QStringList rest = args.mid(1);
+    try {
+        if (command == QLatin1String("scan"))
+            return CliCommands::scan(ui);
+        if (command == QLatin1String("list"))
+            return CliCommands::list(rest);
+        if (command == QLatin1String("farm"))
+            return CliCommands::farm(rest);
+        if (command == QLatin1String("segment"))
+            return CliCommands::segment(rest);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "rigwell-cli: %s\n", error.what());
+        return 1;
+    }
+    std::fprintf(stderr, "Unknown command \"%s\".\n\n%s", qPrintable(command), qPrintable(CliCommands::usage()));
+    return 2;
 }

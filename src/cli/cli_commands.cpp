@@ -1,0 +1,204 @@
+#include "cli_commands.h"
+
+#include "app/translation_library.h"
+#include "console_ui_port.h"
+#include "controller/pc_home_controller.h"
+#include "db/machine_log_dao.h"
+#include "engine/scan_coordinator.h"
+#include "service/db_service.h"
+#include "service/place_service.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+#include <cstdio>
+
+namespace CliCommands {
+namespace {
+
+void out(const QString &line) { std::printf("%s\n", qPrintable(line)); }
+
+int fail(const QString &messageKey) {
+    std::fprintf(stderr, "%s\n", qPrintable(Translate::text(messageKey)));
+    return 1;
+}
+
+// The value after an option such as "--search", or absent.
+std::optional<QString> option(const QStringList &args, const QString &name) {
+    const qsizetype at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size())
+        return std::nullopt;
+    return args[at + 1];
+}
+
+QString cell(const std::optional<QString> &value) { return value.value_or(QString()); }
+
+std::optional<Place> findPlace(const QString &id) {
+    for (const Place &place : PlaceService::to()->placeList())
+        if (place.id == id)
+            return place;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString usage() {
+    return QStringLiteral(
+        "Usage: rigwell-cli COMMAND [ARGS]\n"
+        "\n"
+        "Works on the same settings and machine database as the desktop program.\n"
+        "\n"
+        "Commands:\n"
+        "  scan                         scan the current farm and store the machines that answer\n"
+        "  list [--search TEXT] [--json]\n"
+        "                               print the current farm's machines; TEXT is part of an address,\n"
+        "                               or several exact addresses separated by commas\n"
+        "  farm list                    list the farms (* marks the current one)\n"
+        "  farm add NAME [--desc TEXT]  add a farm\n"
+        "  farm use ID                  make a farm the current one\n"
+        "  farm delete ID               delete a farm with its segments, triggers and scan addresses\n"
+        "  segment list                 list the current farm's IP segments\n"
+        "  segment add TEXT [--desc D]  add an IP segment (10.10.1.5, 10.10.1.0-255, 10.10.1-10.0-255,\n"
+        "                               10.10.1-10.1) to the current farm\n"
+        "  segment enable TEXT          include a segment in scans\n"
+        "  segment disable TEXT         leave a segment out of scans\n"
+        "  segment delete TEXT          delete a segment and its scan addresses\n");
+}
+
+int scan(ConsoleUiPort &ui) {
+    DbService *db = DbService::to();
+    PcHomeController controller({PlaceService::to(), db->machineDao.get(), db->scanIpDao.get(), &ui});
+    ScanCoordinator &scanner = controller.scanner();
+    int lastPercent = -1;
+    QObject::connect(&scanner, &ScanCoordinator::regionChanged, &controller, [&](const QString &region) {
+        if (region != QLatin1String("scan_progress_indicator") || !scanner.isScanning())
+            return;
+        const int percent = int(scanner.progress() * 100);
+        if (percent != lastPercent)
+            std::fprintf(stderr, "\r%s %3d%%", qPrintable(Translate::text(QStringLiteral("开始扫描"))), percent);
+        lastPercent = percent;
+    });
+    int stored = -1;
+    QObject::connect(&scanner, &ScanCoordinator::scanFinished, &controller, [&](int total) {
+        stored = total;
+        QCoreApplication::quit();
+    });
+    controller.reScan();
+    if (!scanner.isScanning())
+        return ui.alertCount() > 0 ? 1 : 0;
+    QCoreApplication::exec();
+    std::fprintf(stderr, "\n");
+    out(QStringLiteral("%1 machines stored").arg(stored));
+    return 0;
+}
+
+int list(const QStringList &args) {
+    const QString search = option(args, QStringLiteral("--search")).value_or(QString());
+    const bool json = args.contains(QStringLiteral("--json"));
+    MachineLogDao *dao = DbService::to()->machineDao.get();
+    const QString placeId = PlaceService::to()->currentPlaceId();
+    QList<MachineLogModel> machines;
+    constexpr int pageSize = 2000;
+    for (int page = 1;; ++page) {
+        const QList<MachineLogModel> rows = dao->getMachineLogList(placeId, page, pageSize, search);
+        machines << rows;
+        if (rows.size() < pageSize)
+            break;
+    }
+    if (json) {
+        QJsonArray array;
+        for (const MachineLogModel &machine : machines)
+            array.append(machine.toJson());
+        out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)).trimmed());
+        return 0;
+    }
+    const QString format = QStringLiteral("%1 %2 %3 %4 %5 %6 %7");
+    out(format.arg("IP", -16).arg("MODEL", -18).arg("FAMILY", -10).arg("TH/S", 8).arg("TEMP", 6).arg("ALERT", -6).arg("DNA"));
+    for (const MachineLogModel &m : machines)
+        out(format.arg(cell(m.ip), -16)
+                .arg(cell(m.type), -18)
+                .arg(Translate::text(cell(m.machineType)), -10)
+                .arg(cell(m.ghsspd), 8)
+                .arg(cell(m.temp), 6)
+                .arg(cell(m.execType), -6)
+                .arg(cell(m.dna)));
+    out(QStringLiteral("%1 machines").arg(machines.size()));
+    return 0;
+}
+
+int farm(const QStringList &args) {
+    PlaceService *places = PlaceService::to();
+    const QString action = args.value(0);
+    if (action == QLatin1String("list")) {
+        const QString current = places->currentPlaceId();
+        for (const Place &place : places->placeList())
+            out(QStringLiteral("%1 %2  %3  %4")
+                    .arg(place.id == current ? "*" : " ", place.id, place.placeName, place.placeDesc.value_or("")));
+        return 0;
+    }
+    if (action == QLatin1String("add")) {
+        const QString name = args.value(1).trimmed();
+        if (name.isEmpty())
+            return fail(QStringLiteral("请输入新场地名称"));
+        Place place{QUuid::createUuid().toString(QUuid::Id128), name,
+                    option(args, QStringLiteral("--desc")).value_or(QString()).trimmed()};
+        places->doAddPlace(place);
+        out(place.id);
+        return 0;
+    }
+    if (action == QLatin1String("use") || action == QLatin1String("delete")) {
+        const std::optional<Place> place = findPlace(args.value(1));
+        if (!place) {
+            std::fprintf(stderr, "No farm with id \"%s\" (see: rigwell-cli farm list)\n", qPrintable(args.value(1)));
+            return 1;
+        }
+        if (action == QLatin1String("use"))
+            places->changeCurrentPlace(place->id);
+        else
+            places->doDelPlace(*place);
+        return 0;
+    }
+    std::fprintf(stderr, "%s", qPrintable(usage()));
+    return 2;
+}
+
+int segment(const QStringList &args) {
+    PlaceService *places = PlaceService::to();
+    const QString action = args.value(0);
+    const QString text = args.value(1).trimmed();
+    if (action == QLatin1String("list")) {
+        for (const Segment &segment : places->segmentList())
+            out(QStringLiteral("%1  %2  %3")
+                    .arg(segment.enable.value_or(false) ? "enabled " : "disabled", segment.segment,
+                         segment.desc.value_or(QString())));
+        return 0;
+    }
+    const std::optional<Place> current = places->currentPlace();
+    if (!current)
+        return fail(QStringLiteral("请先选择一个场地"));
+    if (action == QLatin1String("add")) {
+        if (const auto error = places->addSegmentWithAddresses(
+                *current, text, option(args, QStringLiteral("--desc")).value_or(QString())))
+            return fail(*error);
+        return 0;
+    }
+    const bool known = std::any_of(places->segmentList().cbegin(), places->segmentList().cend(),
+                                   [&](const Segment &segment) { return segment.segment == text; });
+    if (action == QLatin1String("enable") || action == QLatin1String("disable") || action == QLatin1String("delete")) {
+        if (!known) {
+            std::fprintf(stderr, "No IP segment \"%s\" in the current farm (see: rigwell-cli segment list)\n",
+                         qPrintable(text));
+            return 1;
+        }
+        if (action == QLatin1String("delete"))
+            places->delNetworkSegment(QString(), text);
+        else
+            places->enableSegment(QString(), text, action == QLatin1String("enable"));
+        return 0;
+    }
+    std::fprintf(stderr, "%s", qPrintable(usage()));
+    return 2;
+}
+
+} // namespace CliCommands
