@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/app_setting_model.h"
+#include "model/key_value_model.h"
+
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+// A stored settings value whose content cannot be read (for example "setting_key_" that is not JSON).
+// Start-up shows the message and exits; the stored text is never overwritten.
+class SettingsFormatError : public std::runtime_error {
+public:
+    explicit SettingsFormatError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Program-wide constants and the settings document. Other headers add their own option lists
+// to this namespace (lists of code → translation key end in "ListTxt").
+namespace HiConstant {
+
+// The settings document, loaded from "setting_key_" once per process and kept (later saves do not replace it).
+// A first start writes one farm "My Farm" that is current. Throws SettingsFormatError when the stored text
+// is not a JSON object.
+const AppSettingModel &getSettingConfig();
+// Logs and stores the document under "setting_key_".
+void setSettingConfig(const AppSettingModel &document);
+// Forgets the document kept in this process, so the next getSettingConfig reads the store again (tests).
+void forgetSettingConfig();
+
+// Language choices of the settings page: "zh" 中文, "en" English, "system" System (labels shown as written).
+const QList<KeyValueModel> &languageDropdownItems();
+
+// Code → translation key. Records store the code (machine records store the machine type's key).
+const QList<KeyValueModel> &machineTypeListTxt();      // "1" Tessel, "2" 蚂蚁矿机
+const QList<KeyValueModel> &triggerAttributeListTxt(); // "1" 矿池, "2" 环境温度
+const QList<KeyValueModel> &triggerConditionListTxt(); // "1" 大于, "2" 小于, "3" 等于, "4" 不等于
+const QList<KeyValueModel> &scheduleActionListTxt();   // "1" 睡眠, "2" 唤醒
+const QList<KeyValueModel> &SCHEDULE_WEEK_LIST();      // "1" 周一 … "7" 周日
+
+// The translation key of a code in one of the lists above, or the empty text.
+QString valueOfKey(const QList<KeyValueModel> &list, const QString &code);
+
+} // namespace HiConstant

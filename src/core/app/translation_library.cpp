@@ -1,0 +1,79 @@
+#include "translation_library.h"
+
+#include "logger.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+static void initCoreResources() {
+    // The resources live in a static library: registering them here keeps the linker from dropping them.
+    Q_INIT_RESOURCE(core_resources);
+}
+
+namespace {
+
+QHash<QString, QString> loadTable(const QString &code) {
+    static const bool resourcesReady = (initCoreResources(), true);
+    Q_UNUSED(resourcesReady);
+    QFile file(QStringLiteral(":/i18n/%1.json").arg(code));
+    QHash<QString, QString> table;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Logger::log(QStringLiteral("无法读取翻译表: ") + file.fileName());
+        return table;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = json.begin(); it != json.end(); ++it)
+        table.insert(it.key(), it.value().toString());
+    return table;
+}
+
+} // namespace
+
+TranslationLibrary *TranslationLibrary::instance() {
+    static TranslationLibrary *library = new TranslationLibrary(); // lives as long as the program
+    return library;
+}
+
+const QHash<QString, QString> *TranslationLibrary::table(const QString &code) {
+    static const QHash<QString, QString> en = loadTable(QStringLiteral("en"));
+    static const QHash<QString, QString> zh = loadTable(QStringLiteral("zh"));
+    if (code == QLatin1String("en"))
+        return &en;
+    if (code == QLatin1String("zh"))
+        return &zh;
+    return nullptr;
+}
+
+void TranslationLibrary::setActiveLanguage(const QString &code) {
+    if (code == m_activeLanguage)
+        return;
+    m_activeLanguage = code;
+    emit languageChanged(code);
+}
+
+QString TranslationLibrary::translate(const QString &key) const {
+    if (m_activeLanguage.isEmpty())
+        return key;
+    if (const auto *active = table(m_activeLanguage)) {
+        const auto it = active->constFind(key);
+        if (it != active->constEnd())
+            return *it;
+    }
+    const auto *fallback = table(QLatin1String(fallbackLanguage));
+    const auto it = fallback->constFind(key);
+    return it != fallback->constEnd() ? *it : key;
+}
+
+namespace Translate {
+
+QString text(const QString &key) { return TranslationLibrary::instance()->translate(key); }
+
+QString text(const QString &key, const QVariantMap &parameters) {
+    QString result = text(key);
+    for (auto it = parameters.begin(); it != parameters.end(); ++it)
+        result.replace(QLatin1Char('@') + it.key(), it.value().toString());
+    return result;
+}
+
+} // namespace Translate

@@ -1,0 +1,516 @@
+#include "place_service.h"
+
+#include "app/hi_cache.h"
+#include "app/hi_cache_keys.h"
+#include "app/hi_constant.h"
+#include "app/hi_utils.h"
+#include "app/logger.h"
+#include "app/secret_box.h"
+#include "app/service_registry.h"
+#include "db/db_error.h"
+#include "db/scan_ip_dao.h"
+#include "miner/parse_ip_utils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+std::atomic<int> g_threadCount{PlaceService::defaultThreadCount};
+
+HiCache *cache() { return HiCache::getInstance(); }
+
+QString compact(const QJsonArray &array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+
+// The JSON array stored under a key; empty when the key is absent or empty. Unreadable text stops start-up.
+QJsonArray storedArray(const char *key) {
+    const std::optional<QString> text = cache()->getString(QLatin1String(key));
+    if (!text || text->isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !json.isArray()) {
+        const QString reason = error.error != QJsonParseError::NoError
+                                   ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
+                                   : QStringLiteral("not a JSON array");
+        throw SettingsFormatError(QStringLiteral("The stored settings \"%1\" in %2 cannot be read: %3. The file was "
+                                                 "left unchanged; repair or remove that entry, then start Rigwell again.")
+                                      .arg(QLatin1String(key), cache()->fileName(), reason));
+    }
+    return json.array();
+}
+
+template <typename T> QJsonArray toJsonArray(const QList<T> &list) {
+    QJsonArray array;
+    for (const T &item : list)
+        array.append(item.toJson());
+    return array;
+}
+
+// Pools as logged: the JSON form with each password masked.
+QString poolLogText(const QList<PoolModel> &pools) {
+    QJsonArray array;
+    for (const PoolModel &pool : pools) {
+        QJsonObject json = pool.toJson();
+        if (pool.password)
+            json.insert(QStringLiteral("password"), SecretBox::mask(*pool.password));
+        array.append(json);
+    }
+    return compact(array);
+}
+
+// The decimal text of a number of seconds, always with a fraction ("1.0", "0.2").
+QString secondsText(double seconds) {
+    QString text = QString::number(seconds, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+PlaceService::PlaceService(ScanIpDao *scanIpDao, QObject *parent) : QObject(parent), m_scanIpDao(scanIpDao) {}
+
+PlaceService *PlaceService::to() { return ServiceRegistry::find<PlaceService>(); }
+
+int PlaceService::threadCount() { return g_threadCount.load(); }
+
+void PlaceService::setThreadCount(int count) { g_threadCount.store(count); }
+
+void PlaceService::init() {
+    initSetting();
+    ServiceRegistry::put(this);
+}
+
+void PlaceService::initSetting() {
+    const AppSettingModel &document = HiConstant::getSettingConfig();
+    m_currentPlace = document.currentPlace;
+    m_placeList = document.placeList.value_or(QList<Place>());
+    m_networkSegmentMap = document.networkSegmentMap.value_or(QMap<QString, NetworkSegment>());
+    m_fieldList = document.fieldList.value_or(QList<CustomField>());
+
+    m_enableScanLoop = cache()->getBool(QLatin1String(CacheKey::enableLoopKey)).value_or(false);
+
+    loadPools();
+    loadTriggers();
+    loadSchedules();
+
+    if (const auto interval = cache()->getInt(QLatin1String(CacheKey::autoScanIntervalKey))) {
+        m_autoScanSelectedValue = int(*interval);
+    } else {
+        m_autoScanSelectedValue = m_autoScanList.first();
+        cache()->setInt(QLatin1String(CacheKey::autoScanIntervalKey), m_autoScanSelectedValue);
+    }
+
+    if (const auto count = cache()->getInt(QLatin1String(CacheKey::threadCountIntervalKey))) {
+        m_threadCountSelectedValue = int(*count);
+    } else {
+        m_threadCountSelectedValue = defaultThreadCount;
+        cache()->setInt(QLatin1String(CacheKey::threadCountIntervalKey), m_threadCountSelectedValue);
+    }
+    setThreadCount(m_threadCountSelectedValue);
+    Logger::log(QStringLiteral("初始化线程个数:") + QString::number(m_threadCountSelectedValue));
+
+    std::optional<QString> delay = cache()->getString(QLatin1String(CacheKey::threadDelayIntervalKey));
+    if (!delay) {
+        delay = secondsText(0.2);
+        cache()->setString(QLatin1String(CacheKey::threadDelayIntervalKey), *delay);
+    }
+    bool ok = false;
+    const double seconds = delay->trimmed().toDouble(&ok);
+    m_threadDelay = ok ? seconds : 0.2;
+    Logger::log(QStringLiteral("初始化线程延迟:") + secondsText(m_threadDelay));
+
+    m_initialised = true;
+    startScheduleJobs();
+    Logger::log(QStringLiteral("PlaceService  初始化完毕"));
+
+    emit placesChanged();
+    emit segmentsChanged();
+    emit poolListChanged();
+    emit triggerListChanged();
+    emit scheduleListChanged();
+    emit enableScanLoopChanged(m_enableScanLoop);
+    emit scanSettingsChanged();
+}
+
+void PlaceService::setScheduleJobRunner(ScheduleJobRunner *runner) {
+    m_scheduleJobRunner = runner;
+    if (m_initialised)
+        startScheduleJobs();
+}
+
+void PlaceService::loadPools() {
+    m_poolList.clear();
+    const QJsonArray array = storedArray(CacheKey::poolSettingKey);
+    if (array.isEmpty())
+        return;
+    for (const QJsonValue &item : array) {
+        PoolModel pool = PoolModel::fromJson(item.toObject());
+        if (pool.password)
+            pool.password = SecretBox::open(*pool.password); // plain text of older data comes back unchanged
+        m_poolList.append(pool);
+    }
+    Logger::log(QStringLiteral("矿池配置数据: ") + poolLogText(m_poolList));
+}
+
+void PlaceService::loadTriggers() {
+    m_triggerList.clear();
+    const QJsonArray array = storedArray(CacheKey::triggerSettingKey);
+    if (array.isEmpty())
+        return;
+    for (const QJsonValue &item : array)
+        m_triggerList.append(TriggerModel::fromJson(item.toObject()));
+    Logger::log(QStringLiteral("触发器配置数据: ") + compact(toJsonArray(m_triggerList)));
+}
+
+void PlaceService::loadSchedules() {
+    m_scheduleList.clear();
+    const QJsonArray array = storedArray(CacheKey::scheduleSettingKey);
+    if (array.isEmpty())
+        return;
+    for (const QJsonValue &item : array)
+        m_scheduleList.append(ScheduleModel::fromJson(item.toObject()));
+    Logger::log(QStringLiteral("调度器配置数据: ") + compact(toJsonArray(m_scheduleList)));
+}
+
+void PlaceService::startScheduleJobs() {
+    if (!m_scheduleJobRunner || m_scheduleList.isEmpty())
+        return;
+    Logger::log(QStringLiteral("[PlaceService] - scheduleList 不为空"));
+    for (const ScheduleModel &schedule : std::as_const(m_scheduleList)) {
+        try {
+            m_scheduleJobRunner->startJob(schedule); // enabled or not: a disabled job skips its runs
+        } catch (const std::exception &e) {
+            Logger::log(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void PlaceService::storePools() {
+    QJsonArray array;
+    for (const PoolModel &pool : std::as_const(m_poolList)) {
+        QJsonObject json = pool.toJson();
+        if (pool.password)
+            json.insert(QStringLiteral("password"), SecretBox::seal(*pool.password));
+        array.append(json);
+    }
+    cache()->setString(QLatin1String(CacheKey::poolSettingKey), compact(array));
+    emit poolListChanged();
+}
+
+void PlaceService::storeTriggers() {
+    cache()->setString(QLatin1String(CacheKey::triggerSettingKey), compact(toJsonArray(m_triggerList)));
+    emit triggerListChanged();
+}
+
+void PlaceService::storeSchedules() {
+    cache()->setString(QLatin1String(CacheKey::scheduleSettingKey), compact(toJsonArray(m_scheduleList)));
+    emit scheduleListChanged();
+}
+
+// --- current farm ---
+
+AppSettingModel PlaceService::appSetting() const {
+    AppSettingModel document;
+    document.usageModel = 0;
+    document.placeList = m_placeList;
+    document.currentPlace = m_currentPlace;
+    document.networkSegmentMap = m_networkSegmentMap;
+    document.fieldList = m_fieldList;
+    return document;
+}
+
+QString PlaceService::currentPlaceId() const { return m_currentPlace ? m_currentPlace->id : QString(); }
+
+QString PlaceService::currentPlaceName() const { return m_currentPlace ? m_currentPlace->placeName : QString(); }
+
+void PlaceService::changeCurrentPlace(const QString &placeId) {
+    const auto it = std::find_if(m_placeList.cbegin(), m_placeList.cend(),
+                                 [&](const Place &place) { return place.id == placeId; });
+    if (it == m_placeList.cend())
+        throw std::invalid_argument(QStringLiteral("no farm has the id %1").arg(placeId).toStdString());
+    m_currentPlace = *it;
+    Logger::log(QStringLiteral("placeId = ") + placeId + QStringLiteral("  place = ") + it->toString());
+    saveSettingConfig();
+    emit placesChanged();
+    emit segmentsChanged(); // the current farm's segments are others now
+}
+
+// --- farms ---
+
+void PlaceService::doAddPlace(const Place &place) {
+    m_placeList.append(place);
+    saveSettingConfig();
+    emit placesChanged();
+}
+
+void PlaceService::doDelPlace(const Place &place) {
+    if (m_currentPlace && m_currentPlace->id == place.id) {
+        Logger::log(QStringLiteral("删除了已选择的场地, 将现有场置空"));
+        m_currentPlace.reset();
+    }
+    m_placeList.removeIf([&](const Place &p) { return p.id == place.id; });
+    m_networkSegmentMap.remove(place.id);
+    m_triggerList.removeIf([&](const TriggerModel &t) { return t.placeId == place.id; });
+    storeTriggers();
+    std::optional<DbError> deleteFailure;
+    if (m_scanIpDao) {
+        try {
+            m_scanIpDao->delScanIp(place.id);
+        } catch (const DbError &e) {
+            // The farm is gone either way; keep the document in step with memory, then report.
+            Logger::log(QStringLiteral("删除场地的扫描地址失败: ") + e.message());
+            deleteFailure = e;
+        }
+    }
+    saveSettingConfig();
+    emit placesChanged();
+    emit segmentsChanged();
+    if (deleteFailure)
+        throw *deleteFailure;
+}
+
+void PlaceService::saveSettingConfig() { HiConstant::setSettingConfig(appSetting()); }
+
+// --- segments ---
+
+QString PlaceService::resolvePlaceId(const QString &placeId) const {
+    return placeId.isEmpty() ? currentPlaceId() : placeId;
+}
+
+Segment *PlaceService::findSegment(const QString &placeId, const QString &segment) {
+    const auto entry = m_networkSegmentMap.find(placeId);
+    if (entry == m_networkSegmentMap.end() || !entry->segmentList)
+        return nullptr;
+    for (Segment &s : *entry->segmentList)
+        if (s.segment == segment)
+            return &s;
+    return nullptr;
+}
+
+void PlaceService::addNetworkSegment(const Place &place, const QString &segment, const QString &desc) {
+    NetworkSegment entry = m_networkSegmentMap.value(place.id, NetworkSegment{place.id, place.placeName, {}});
+    if (!entry.segmentList)
+        entry.segmentList.emplace();
+    entry.segmentList->append(Segment{true, segment, desc});
+    m_networkSegmentMap.insert(place.id, entry);
+    saveSettingConfig();
+    emit segmentsChanged();
+}
+
+std::optional<QString> PlaceService::addSegmentWithAddresses(const Place &place, const QString &segment,
+                                                             const QString &desc) {
+    if (segment.trimmed().isEmpty())
+        return QStringLiteral("该字段为必填项");
+    if (const std::optional<QString> invalid = HiUtils::validatorSegment(segment))
+        return invalid;
+    const QString text = segment.trimmed();
+    const QString description = desc.trimmed();
+    QList<ScanIpModel> addresses;
+    try {
+        addresses = ParseIpUtils::parseIpSegment(text, place.id);
+    } catch (const std::exception &e) {
+        Logger::log(QStringLiteral("doAddSegment 执行新增网段出现异常: ") + QString::fromUtf8(e.what()));
+        return QStringLiteral("网段不合法请检查格式");
+    }
+    if (m_scanIpDao) {
+        try {
+            m_scanIpDao->saveBatchScanIp(addresses);
+        } catch (const DbError &e) {
+            Logger::log(QStringLiteral("doAddSegment 执行新增网段出现异常: ") + e.message());
+            // Chunks stored before the failure would be orphans unless the farm already has this segment.
+            if (!findSegment(place.id, text)) {
+                try {
+                    m_scanIpDao->delScanIp(place.id, text);
+                } catch (const DbError &) {
+                }
+            }
+            return QStringLiteral("请重试");
+        }
+    }
+    addNetworkSegment(place, text, description);
+    Logger::log(QStringLiteral("新增的网段保存完毕: ") + text + QLatin1Char(' ') + description + QLatin1Char(' '));
+    return std::nullopt;
+}
+
+void PlaceService::delNetworkSegment(const QString &placeId, const QString &segment) {
+    const QString id = resolvePlaceId(placeId);
+    const auto entry = m_networkSegmentMap.find(id);
+    if (entry == m_networkSegmentMap.end() || !entry->segmentList)
+        return;
+    QList<Segment> &list = *entry->segmentList;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Segment &s) { return s.segment == segment; });
+    if (it == list.end())
+        return;
+    list.erase(it);
+    saveSettingConfig();
+    Logger::log(QStringLiteral("指定删除网段 ") + segment);
+    emit segmentsChanged();
+    if (m_scanIpDao)
+        m_scanIpDao->delScanIp(id, segment.trimmed());
+}
+
+void PlaceService::enableSegment(const QString &placeId, const QString &segment, bool flag) {
+    Segment *found = findSegment(resolvePlaceId(placeId), segment);
+    if (!found)
+        return;
+    found->enable = flag;
+    saveSettingConfig();
+    emit segmentsChanged();
+}
+
+QList<Segment> PlaceService::getSegmentListByPlaceId(const QString &placeId) const {
+    const auto entry = m_networkSegmentMap.constFind(placeId);
+    if (entry == m_networkSegmentMap.cend() || !entry->segmentList)
+        return {};
+    return *entry->segmentList;
+}
+
+QList<Segment> PlaceService::segmentList() const { return getSegmentListByPlaceId(currentPlaceId()); }
+
+std::optional<NetworkSegment> PlaceService::currentNetworkSegment() const {
+    const auto entry = m_networkSegmentMap.constFind(currentPlaceId());
+    if (!m_currentPlace || entry == m_networkSegmentMap.cend())
+        return std::nullopt;
+    return *entry;
+}
+
+QStringList PlaceService::currentEnableSegment() const {
+    QStringList texts;
+    for (const Segment &s : segmentList())
+        if (s.enable.value_or(false))
+            texts << s.segment;
+    return texts;
+}
+
+// --- pools ---
+
+void PlaceService::addPool(const PoolModel &pool) {
+    m_poolList.append(pool);
+    storePools();
+}
+
+void PlaceService::editPool(const PoolModel &pool) {
+    const auto it = std::find_if(m_poolList.begin(), m_poolList.end(), [&](const PoolModel &p) { return p.id == pool.id; });
+    if (it != m_poolList.end())
+        *it = pool;
+    storePools();
+}
+
+void PlaceService::delPool(const PoolModel &pool) {
+    m_poolList.removeIf([&](const PoolModel &p) { return p.id == pool.id; });
+    storePools();
+}
+
+// --- triggers ---
+
+void PlaceService::addTrigger(const TriggerModel &trigger) {
+    m_triggerList.append(trigger);
+    storeTriggers();
+}
+
+void PlaceService::delTrigger(const TriggerModel &trigger) {
+    m_triggerList.removeIf([&](const TriggerModel &t) { return t.id == trigger.id; });
+    storeTriggers();
+}
+
+void PlaceService::enableTrigger(const QString &id, bool flag) {
+    for (TriggerModel &t : m_triggerList)
+        if (t.id == id)
+            t.enable = flag;
+    storeTriggers();
+}
+
+QList<TriggerModel> PlaceService::getTriggerListByPlaceId(const QString &placeId) const {
+    QList<TriggerModel> list;
+    for (const TriggerModel &t : m_triggerList)
+        if (t.placeId == placeId)
+            list << t;
+    return list;
+}
+
+QList<TriggerModel> PlaceService::currPlaceTriggerList() const { return getTriggerListByPlaceId(currentPlaceId()); }
+
+QList<TriggerModel> PlaceService::currPlaceEnableTriggerList() const {
+    QList<TriggerModel> list;
+    for (const TriggerModel &t : currPlaceTriggerList())
+        if (t.enable.value_or(false))
+            list << t;
+    return list;
+}
+
+// --- schedules ---
+
+void PlaceService::addSchedule(const ScheduleModel &schedule) {
+    m_scheduleList.append(schedule);
+    storeSchedules();
+    if (!m_scheduleJobRunner)
+        return;
+    try {
+        m_scheduleJobRunner->startJob(schedule);
+    } catch (const std::exception &e) {
+        Logger::log(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void PlaceService::delSchedule(const QString &id) {
+    m_scheduleList.removeIf([&](const ScheduleModel &s) { return s.id == id; });
+    storeSchedules();
+    if (!m_scheduleJobRunner)
+        return;
+    try {
+        m_scheduleJobRunner->stopJob(id);
+    } catch (const std::exception &e) {
+        Logger::log(QStringLiteral("[PlaceService] - delSchedule - 删除调度器失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void PlaceService::enableSchedule(const QString &id, bool flag) {
+    for (ScheduleModel &s : m_scheduleList)
+        if (s.id == id)
+            s.enable = flag;
+    storeSchedules();
+}
+
+QList<ScheduleModel> PlaceService::getScheduleListByPlaceId(const QString &placeId) const {
+    QList<ScheduleModel> list;
+    for (const ScheduleModel &s : m_scheduleList)
+        if (s.placeId == placeId)
+            list << s;
+    return list;
+}
+
+QList<ScheduleModel> PlaceService::currPlaceScheduleList() const { return getScheduleListByPlaceId(currentPlaceId()); }
+
+// --- scan settings ---
+
+void PlaceService::changeAutoScan(int minutes) {
+    m_autoScanSelectedValue = minutes;
+    cache()->setInt(QLatin1String(CacheKey::autoScanIntervalKey), minutes);
+    emit scanSettingsChanged();
+}
+
+void PlaceService::changeAutoScanThreadCount(int count) {
+    m_threadCountSelectedValue = count;
+    setThreadCount(count);
+    Logger::log(QStringLiteral("默认扫描线程数修改为:") + QString::number(count));
+    cache()->setInt(QLatin1String(CacheKey::threadCountIntervalKey), count);
+    emit scanSettingsChanged();
+}
+
+void PlaceService::changeThreadDelay(double seconds) {
+    m_threadDelay = seconds;
+    Logger::log(QStringLiteral("默认扫描线程延迟数修改为:") + secondsText(seconds));
+    cache()->setString(QLatin1String(CacheKey::threadDelayIntervalKey), secondsText(seconds));
+    emit scanSettingsChanged();
+}
+
+void PlaceService::updateScanLoop(bool flag) {
+    cache()->setBool(QLatin1String(CacheKey::enableLoopKey), flag);
+    m_enableScanLoop = flag;
+    emit enableScanLoopChanged(flag);
+}

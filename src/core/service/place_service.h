@@ -1,0 +1,161 @@
+#pragma once
+
+#include "model/app_setting_model.h"
+#include "model/pool_model.h"
+#include "model/schedule_model.h"
+#include "model/trigger_model.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class ScanIpDao;
+
+// Runs the cron jobs of the sleep/wake schedules. The scheduler plugs in through
+// PlaceService::setScheduleJobRunner; without one, schedules are kept as records only.
+class ScheduleJobRunner {
+public:
+    virtual ~ScheduleJobRunner() = default;
+    // Starts the job of a schedule; throws when its expression cannot be read.
+    virtual void startJob(const ScheduleModel &schedule) = 0;
+    // Stops the job of a schedule id so no further run starts; throws when no job runs under that id.
+    virtual void stopJob(const QString &scheduleId) = 0;
+};
+
+// Owns the operator's configuration: farms, the current farm, segments, pool profiles, alert triggers,
+// schedules and the scan settings. Loads it at start-up and writes every change to the settings store at once.
+// Main thread only.
+class PlaceService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultThreadCount = 30;
+
+    // scanIpDao holds the farms' expanded addresses; it may be null where no address is kept (then none is touched).
+    explicit PlaceService(ScanIpDao *scanIpDao, QObject *parent = nullptr);
+    // The registered service, or nullptr before start-up registered it.
+    static PlaceService *to();
+
+    // The process-wide worker count that the scan and batch operations read (main thread).
+    static int threadCount();
+    static void setThreadCount(int count);
+
+    // initSetting, then registers the service. Throws SettingsFormatError when a stored value cannot be read.
+    void init();
+    void initSetting();
+    void setScheduleJobRunner(ScheduleJobRunner *runner);
+
+    // --- state ---
+    // The settings document as it would be saved now (usageModel 0, the lists, the current farm).
+    AppSettingModel appSetting() const;
+    const QList<Place> &placeList() const { return m_placeList; }
+    const QMap<QString, NetworkSegment> &networkSegmentMap() const { return m_networkSegmentMap; }
+    const QList<CustomField> &fieldList() const { return m_fieldList; }
+    const QList<PoolModel> &poolList() const { return m_poolList; }
+    const QList<TriggerModel> &triggerList() const { return m_triggerList; }
+    const QList<ScheduleModel> &scheduleList() const { return m_scheduleList; }
+    bool enableScanLoop() const { return m_enableScanLoop; }
+    const QList<int> &autoScanList() const { return m_autoScanList; }
+    int autoScanSelectedValue() const { return m_autoScanSelectedValue; }
+    const QList<int> &threadCountList() const { return m_threadCountList; }
+    int threadCountSelectedValue() const { return m_threadCountSelectedValue; }
+    double threadDelay() const { return m_threadDelay; }
+    const QList<double> &threadDelayList() const { return m_threadDelayList; }
+
+    // --- current farm ---
+    std::optional<Place> currentPlace() const { return m_currentPlace; }
+    QString currentPlaceId() const;   // empty when there is no current farm
+    QString currentPlaceName() const; // empty when there is no current farm
+    // Throws std::invalid_argument when no farm has that id.
+    void changeCurrentPlace(const QString &placeId);
+
+    // --- farms ---
+    void doAddPlace(const Place &place);
+    // Removes the farm, its segments, its triggers and its stored addresses; its schedules stay.
+    // Throws DbError after saving when the addresses could not be deleted.
+    void doDelPlace(const Place &place);
+    void saveSettingConfig();
+
+    // --- segments --- (an empty placeId means the current farm)
+    // Appends an enabled segment to the farm (no duplicate check, no addresses).
+    void addNetworkSegment(const Place &place, const QString &segment, const QString &desc);
+    // The settings screen's and the command line's way to add a segment: validates, expands, stores the addresses,
+    // then adds the segment. Returns absent on success, else the message key of the reason; nothing is stored then.
+    std::optional<QString> addSegmentWithAddresses(const Place &place, const QString &segment, const QString &desc);
+    // Removes the first segment with exactly that text and every stored address of that text.
+    void delNetworkSegment(const QString &placeId, const QString &segment);
+    void enableSegment(const QString &placeId, const QString &segment, bool flag);
+    QList<Segment> getSegmentListByPlaceId(const QString &placeId) const;
+    QList<Segment> segmentList() const;
+    std::optional<NetworkSegment> currentNetworkSegment() const;
+    // The texts of the current farm's enabled segments, in list order (the scan's address filter).
+    QStringList currentEnableSegment() const;
+
+    // --- pools --- (passwords are sealed in the store and masked in the log)
+    void addPool(const PoolModel &pool);
+    void editPool(const PoolModel &pool);
+    void delPool(const PoolModel &pool);
+
+    // --- triggers ---
+    void addTrigger(const TriggerModel &trigger);
+    void delTrigger(const TriggerModel &trigger);
+    void enableTrigger(const QString &id, bool flag);
+    QList<TriggerModel> getTriggerListByPlaceId(const QString &placeId) const;
+    QList<TriggerModel> currPlaceTriggerList() const;
+    QList<TriggerModel> currPlaceEnableTriggerList() const;
+
+    // --- schedules --- (records; jobs through the ScheduleJobRunner)
+    void addSchedule(const ScheduleModel &schedule);
+    void delSchedule(const QString &id);
+    void enableSchedule(const QString &id, bool flag);
+    QList<ScheduleModel> getScheduleListByPlaceId(const QString &placeId) const;
+    QList<ScheduleModel> currPlaceScheduleList() const;
+
+    // --- scan settings ---
+    void changeAutoScan(int minutes);
+    void changeAutoScanThreadCount(int count);
+    void changeThreadDelay(double seconds);
+    void updateScanLoop(bool flag);
+
+signals:
+    void placesChanged();   // farm list or current farm
+    void segmentsChanged(); // any farm's segments
+    void poolListChanged();
+    void triggerListChanged();
+    void scheduleListChanged();
+    void enableScanLoopChanged(bool enabled);
+    void scanSettingsChanged(); // interval, worker count or delay
+
+private:
+    QString resolvePlaceId(const QString &placeId) const;
+    Segment *findSegment(const QString &placeId, const QString &segment);
+    void loadPools();
+    void loadTriggers();
+    void loadSchedules();
+    void startScheduleJobs();
+    void storePools();
+    void storeTriggers();
+    void storeSchedules();
+
+    ScanIpDao *m_scanIpDao;
+    ScheduleJobRunner *m_scheduleJobRunner = nullptr;
+    bool m_initialised = false;
+
+    std::optional<Place> m_currentPlace;
+    QList<Place> m_placeList;
+    QMap<QString, NetworkSegment> m_networkSegmentMap;
+    QList<CustomField> m_fieldList;
+    QList<PoolModel> m_poolList;
+    QList<TriggerModel> m_triggerList;
+    QList<ScheduleModel> m_scheduleList;
+
+    bool m_enableScanLoop = true; // until loaded
+    QList<int> m_autoScanList{5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    int m_autoScanSelectedValue = 5;
+    QList<int> m_threadCountList{8, 16, 20, 30, 50, 100};
+    int m_threadCountSelectedValue = defaultThreadCount;
+    double m_threadDelay = 0.2;
+    QList<double> m_threadDelayList{0.2, 0.5, 1.0, 2.0, 3.0, 5.0};
+};

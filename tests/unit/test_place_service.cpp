@@ -1,0 +1,344 @@
+#include "app/hi_cache.h"
+#include "app/hi_cache_keys.h"
+#include "app/hi_constant.h"
+#include "app/secret_box.h"
+#include "db/hi_db_manager.h"
+#include "db/scan_ip_dao.h"
+#include "service/place_service.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <memory>
+
+namespace {
+
+QString logText() {
+    QFile file(QStringLiteral("log_file1.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString stored(const char *key) { return HiCache::getInstance()->getString(QLatin1String(key)).value_or(QString()); }
+
+QJsonArray storedArray(const char *key) { return QJsonDocument::fromJson(stored(key).toUtf8()).array(); }
+
+Place farm(const QString &id, const QString &name) { return Place{id, name, std::nullopt}; }
+
+TriggerModel trigger(const QString &id, const QString &placeId, bool enable = true) {
+    return {id, placeId, QStringLiteral("2"), QStringLiteral("40"), QStringLiteral("1"), enable};
+}
+
+ScheduleModel schedule(const QString &id, const QString &placeId) {
+    return {id, placeId, QStringLiteral("1"), QStringLiteral("07:05"), QStringList{"1", "5"}, 10, true,
+            QStringLiteral("5 7 * * 1,5")};
+}
+
+PoolModel pool(const QString &id, const QString &password) {
+    return {id, QStringLiteral("main"), QStringLiteral("acct"), QStringLiteral("stratum+tcp://pool.example:3333"),
+            std::nullopt, std::nullopt, password};
+}
+
+// Records the jobs the service asks for; an expression "bad" cannot be started.
+class FakeJobRunner : public ScheduleJobRunner {
+public:
+    void startJob(const ScheduleModel &s) override {
+        if (s.scheduleCode == QStringLiteral("bad"))
+            throw std::invalid_argument("cannot read the expression bad");
+        started << *s.id;
+    }
+    void stopJob(const QString &id) override {
+        if (!started.removeOne(id))
+            throw std::invalid_argument("no job for " + id.toStdString());
+        stopped << id;
+    }
+    QStringList started, stopped;
+};
+
+} // namespace
+
+class TestPlaceService : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScanIpDao> m_dao;
+    std::unique_ptr<PlaceService> m_service;
+
+    // A new program start on the same store and database.
+    PlaceService *restart() {
+        HiConstant::forgetSettingConfig();
+        m_service = std::make_unique<PlaceService>(m_dao.get());
+        m_service->init();
+        return m_service.get();
+    }
+
+    int addressCount(const QString &placeId) { return m_dao->getScanIpList({}, placeId).size(); }
+
+private slots:
+    void init() {
+        QFile::remove(QStringLiteral("log_file1.txt"));
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"), QStringLiteral("rigwell"));
+        store.clear();
+        store.sync();
+        m_service.reset();
+        m_dao.reset();
+        HiDBManager::closeAll();
+        QFile::remove(QStringLiteral("places.db"));
+        m_dao = std::make_unique<ScanIpDao>(HiDBManager::openAt(QStringLiteral("places.db")));
+        PlaceService::setThreadCount(1);
+        restart();
+    }
+
+    void freshInstallationDefaults() {
+        PlaceService *s = m_service.get();
+        QCOMPARE(PlaceService::to(), s);
+        QCOMPARE(s->placeList().size(), 1);
+        QCOMPARE(s->currentPlaceName(), QStringLiteral("My Farm"));
+        QCOMPARE(s->currentPlaceId(), s->placeList().first().id);
+        QVERIFY(s->poolList().isEmpty() && s->triggerList().isEmpty() && s->scheduleList().isEmpty());
+        QVERIFY(s->segmentList().isEmpty());
+        QCOMPARE(s->enableScanLoop(), false);
+        QCOMPARE(s->autoScanSelectedValue(), 5);
+        QCOMPARE(s->threadCountSelectedValue(), PlaceService::defaultThreadCount);
+        QVERIFY(s->threadCountList().contains(PlaceService::defaultThreadCount));
+        QCOMPARE(PlaceService::threadCount(), PlaceService::defaultThreadCount);
+        QCOMPARE(s->threadDelay(), 0.2);
+        // Written at once: the interval, the worker count and the delay; pools, triggers, schedules and the loop not.
+        QCOMPARE(HiCache::getInstance()->getInt(CacheKey::autoScanIntervalKey), std::optional<qint64>(5));
+        QCOMPARE(HiCache::getInstance()->getInt(CacheKey::threadCountIntervalKey), std::optional<qint64>(30));
+        QCOMPARE(stored(CacheKey::threadDelayIntervalKey), QStringLiteral("0.2"));
+        for (const char *key : {CacheKey::poolSettingKey, CacheKey::triggerSettingKey, CacheKey::scheduleSettingKey,
+                                CacheKey::enableLoopKey})
+            QVERIFY2(!HiCache::getInstance()->contains(QLatin1String(key)), key);
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("] 初始化线程个数:30\n")));
+        QVERIFY(log.contains(QStringLiteral("] 初始化线程延迟:0.2\n")));
+        QVERIFY(log.contains(QStringLiteral("] PlaceService  初始化完毕\n")));
+    }
+
+    void deletingAFarmRemovesItsSegmentsTriggersAndAddressesButKeepsSchedules() {
+        PlaceService *s = m_service.get();
+        const Place home = s->currentPlace().value();
+        const Place north = farm(QStringLiteral("n1"), QStringLiteral("North"));
+        s->doAddPlace(north);
+        QCOMPARE(s->currentPlaceId(), home.id); // a new farm does not become current
+        QCOMPARE(s->addSegmentWithAddresses(north, QStringLiteral("127.0.0.1-20"), QStringLiteral(" rack ")),
+                 std::nullopt);
+        QCOMPARE(s->addSegmentWithAddresses(home, QStringLiteral("127.0.1.1-5"), QString()), std::nullopt);
+        s->addTrigger(trigger(QStringLiteral("t-north"), north.id));
+        s->addTrigger(trigger(QStringLiteral("t-home"), home.id));
+        s->addSchedule(schedule(QStringLiteral("s-north"), north.id));
+        QCOMPARE(addressCount(north.id), 20);
+        QCOMPARE(s->getSegmentListByPlaceId(north.id).first().desc, std::optional<QString>(QStringLiteral("rack")));
+
+        s->doDelPlace(north);
+
+        // In memory now, and from the store at the next start.
+        for (int start = 0; start < 2; ++start) {
+            PlaceService *view = start == 0 ? s : restart();
+            QCOMPARE(view->placeList().size(), 1);
+            QVERIFY(!view->networkSegmentMap().contains(north.id));
+            QCOMPARE(view->triggerList().size(), 1);
+            QCOMPARE(view->triggerList().first().id, std::optional<QString>(QStringLiteral("t-home")));
+            QCOMPARE(view->getScheduleListByPlaceId(north.id).size(), 1);
+            QCOMPARE(view->currentEnableSegment(), QStringList{QStringLiteral("127.0.1.1-5")});
+        }
+        QCOMPARE(addressCount(north.id), 0);
+        QCOMPARE(addressCount(home.id), 5);
+    }
+
+    void deletingTheCurrentFarmLeavesNone() {
+        PlaceService *s = m_service.get();
+        s->doDelPlace(s->currentPlace().value());
+        QVERIFY(logText().contains(QStringLiteral("删除了已选择的场地, 将现有场置空")));
+        for (int start = 0; start < 2; ++start) {
+            PlaceService *view = start == 0 ? s : restart();
+            QCOMPARE(view->currentPlace(), std::nullopt);
+            QCOMPARE(view->currentPlaceId(), QString());
+            QCOMPARE(view->currentPlaceName(), QString());
+            QVERIFY(view->segmentList().isEmpty());
+            QCOMPARE(view->currentNetworkSegment(), std::nullopt);
+        }
+    }
+
+    void changeCurrentPlace() {
+        PlaceService *s = m_service.get();
+        const Place north = farm(QStringLiteral("n1"), QStringLiteral("North"));
+        s->doAddPlace(north);
+        s->changeCurrentPlace(north.id);
+        QVERIFY(logText().contains(QStringLiteral("placeId = n1  place = Place{id: n1, placeName: North, "
+                                                  "placeDesc: null}")));
+        QCOMPARE(restart()->currentPlaceId(), north.id);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, m_service->changeCurrentPlace(QStringLiteral("nope")));
+        QCOMPARE(m_service->currentPlaceId(), north.id);
+    }
+
+    void sameSegmentTwice() {
+        PlaceService *s = m_service.get();
+        const Place home = s->currentPlace().value();
+        const QString text = QStringLiteral("127.0.0.1-4");
+        QCOMPARE(s->addSegmentWithAddresses(home, text, QStringLiteral("a")), std::nullopt);
+        QCOMPARE(s->addSegmentWithAddresses(home, text, QStringLiteral("b")), std::nullopt);
+        QCOMPARE(s->segmentList().size(), 2);
+        QCOMPARE(m_dao->selectCount(text, home.id), 8);
+        QCOMPARE(s->currentEnableSegment(), (QStringList{text, text}));
+
+        s->delNetworkSegment(QString(), text); // empty id: the current farm
+        QCOMPARE(s->segmentList().size(), 1);
+        QCOMPARE(s->segmentList().first().desc, std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(m_dao->selectCount(text, home.id), 0);
+        QVERIFY(logText().contains(QStringLiteral("] 指定删除网段 127.0.0.1-4\n")));
+        QCOMPARE(restart()->segmentList().size(), 1);
+    }
+
+    void enablingSegments() {
+        PlaceService *s = m_service.get();
+        const Place home = s->currentPlace().value();
+        const Place empty = farm(QStringLiteral("e1"), QStringLiteral("Empty"));
+        s->doAddPlace(empty);
+        const QString before = stored(CacheKey::settingKey);
+        QFile::remove(QStringLiteral("log_file1.txt"));
+        s->enableSegment(empty.id, QStringLiteral("127.0.0.1"), true); // farm without a segment list
+        s->enableSegment(QString(), QStringLiteral("127.0.0.1"), true); // no such segment in the current farm
+        QCOMPARE(stored(CacheKey::settingKey), before);
+        QVERIFY(!logText().contains(QStringLiteral("设定AppSetting的值")));
+
+        s->addNetworkSegment(home, QStringLiteral("127.0.0.1"), QString());
+        s->addNetworkSegment(home, QStringLiteral("127.0.0.2"), QString());
+        s->enableSegment(QString(), QStringLiteral("127.0.0.1"), false);
+        QCOMPARE(s->currentEnableSegment(), QStringList{QStringLiteral("127.0.0.2")});
+        QCOMPARE(restart()->currentEnableSegment(), QStringList{QStringLiteral("127.0.0.2")});
+    }
+
+    void addingASegmentThatCannotBeStored_data() {
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<QString>("messageKey");
+        QTest::newRow("empty") << "" << "该字段为必填项";
+        QTest::newRow("not a segment form") << "127.0.0" << "网段不合法请检查格式";
+        QTest::newRow("trailing blank") << "127.0.0.1 " << "网段不合法请检查格式";
+        QTest::newRow("reversed type-4 range") << "127.0.9-3.1" << "网段不合法请检查格式";
+    }
+    void addingASegmentThatCannotBeStored() {
+        QFETCH(QString, segment);
+        QFETCH(QString, messageKey);
+        PlaceService *s = m_service.get();
+        const QString before = stored(CacheKey::settingKey);
+        QCOMPARE(s->addSegmentWithAddresses(s->currentPlace().value(), segment, QString()),
+                 std::optional<QString>(messageKey));
+        QVERIFY(s->segmentList().isEmpty());
+        QCOMPARE(stored(CacheKey::settingKey), before);
+        QCOMPARE(addressCount(s->currentPlaceId()), 0);
+    }
+
+    void poolPasswordsAreSealedAtRestAndMaskedInTheLog() {
+        PlaceService *s = m_service.get();
+        const QString secret = QStringLiteral("s3cret-pass");
+        s->addPool(pool(QStringLiteral("p1"), secret));
+        s->addPool(pool(QStringLiteral("p2"), QStringLiteral("other")));
+        PoolModel edited = pool(QStringLiteral("p2"), QStringLiteral("changed"));
+        edited.name = QStringLiteral("backup");
+        s->editPool(edited);
+
+        const QString raw = stored(CacheKey::poolSettingKey);
+        QVERIFY(!raw.contains(secret) && !raw.contains(QStringLiteral("changed")));
+        const QJsonArray array = storedArray(CacheKey::poolSettingKey);
+        QCOMPARE(array.size(), 2);
+        QVERIFY(SecretBox::isSealed(array[0].toObject().value("password").toString()));
+        for (const char *member : {"id", "name", "worker", "pool1", "pool2", "pool3", "password"})
+            QVERIFY2(array[1].toObject().contains(QLatin1String(member)), member);
+
+        PlaceService *again = restart();
+        QCOMPARE(again->poolList().size(), 2);
+        QCOMPARE(again->poolList()[0].password, std::optional<QString>(secret));
+        QCOMPARE(again->poolList()[1], edited);
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("] 矿池配置数据: [")));
+        QVERIFY(!log.contains(secret) && !log.contains(QStringLiteral("changed")));
+        QVERIFY(!again->poolList()[0].toString().contains(secret));
+
+        again->delPool(again->poolList()[0]);
+        QCOMPARE(storedArray(CacheKey::poolSettingKey).size(), 1);
+    }
+
+    void plainPasswordOfOlderDataIsReadUnchanged() {
+        QJsonArray array{pool(QStringLiteral("p1"), QStringLiteral("legacy")).toJson()};
+        HiCache::getInstance()->setString(CacheKey::poolSettingKey,
+                                          QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        QCOMPARE(restart()->poolList().first().password, std::optional<QString>(QStringLiteral("legacy")));
+    }
+
+    void triggers() {
+        PlaceService *s = m_service.get();
+        const QString home = s->currentPlaceId();
+        s->addTrigger(trigger(QStringLiteral("t1"), home));
+        s->addTrigger(trigger(QStringLiteral("t2"), home, false));
+        s->addTrigger(trigger(QStringLiteral("t3"), QStringLiteral("elsewhere")));
+        QCOMPARE(s->currPlaceTriggerList().size(), 2);
+        QCOMPARE(s->currPlaceEnableTriggerList().size(), 1);
+        s->enableTrigger(QStringLiteral("t2"), true);
+        s->delTrigger(trigger(QStringLiteral("t1"), home));
+        PlaceService *again = restart();
+        QCOMPARE(again->currPlaceEnableTriggerList().size(), 1);
+        QCOMPARE(again->currPlaceEnableTriggerList().first().id, std::optional<QString>(QStringLiteral("t2")));
+        QCOMPARE(again->triggerList().size(), 2);
+        QVERIFY(logText().contains(QStringLiteral("] 触发器配置数据: [{")));
+    }
+
+    void schedulesKeepRecordsAndJobsInStep() {
+        PlaceService *s = m_service.get();
+        FakeJobRunner runner;
+        s->setScheduleJobRunner(&runner);
+        const QString home = s->currentPlaceId();
+        s->addSchedule(schedule(QStringLiteral("s1"), home));
+        ScheduleModel broken = schedule(QStringLiteral("s2"), home);
+        broken.scheduleCode = QStringLiteral("bad");
+        s->addSchedule(broken); // stored even though its job cannot start
+        s->enableSchedule(QStringLiteral("s1"), false);
+        QCOMPARE(runner.started, QStringList{QStringLiteral("s1")});
+        QVERIFY(logText().contains(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ")));
+        QCOMPARE(storedArray(CacheKey::scheduleSettingKey).size(), 2);
+
+        s->delSchedule(QStringLiteral("s2")); // no job runs for it: logged, record removed all the same
+        QVERIFY(logText().contains(QStringLiteral("[PlaceService] - delSchedule - 删除调度器失败: ")));
+        QCOMPARE(s->scheduleList().size(), 1);
+
+        // A new start runs the job of every stored schedule, enabled or not.
+        FakeJobRunner atStart;
+        PlaceService *again = restart();
+        again->setScheduleJobRunner(&atStart);
+        QCOMPARE(atStart.started, QStringList{QStringLiteral("s1")});
+        QCOMPARE(again->currPlaceScheduleList().first().enable, std::optional<bool>(false));
+        QCOMPARE(again->scheduleList().first().repeat, (std::optional<QStringList>(QStringList{"1", "5"})));
+        again->delSchedule(QStringLiteral("s1"));
+        QCOMPARE(atStart.stopped, QStringList{QStringLiteral("s1")});
+        QVERIFY(storedArray(CacheKey::scheduleSettingKey).isEmpty());
+    }
+
+    void scanSettingsPersist() {
+        PlaceService *s = m_service.get();
+        s->changeAutoScan(20);
+        s->changeAutoScanThreadCount(50);
+        s->changeThreadDelay(1.0);
+        s->updateScanLoop(true);
+        QCOMPARE(PlaceService::threadCount(), 50);
+        QCOMPARE(stored(CacheKey::threadDelayIntervalKey), QStringLiteral("1.0"));
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("] 默认扫描线程数修改为:50\n")));
+        QVERIFY(log.contains(QStringLiteral("] 默认扫描线程延迟数修改为:1.0\n")));
+        PlaceService::setThreadCount(1);
+        PlaceService *again = restart();
+        QCOMPARE(again->autoScanSelectedValue(), 20);
+        QCOMPARE(again->threadCountSelectedValue(), 50);
+        QCOMPARE(PlaceService::threadCount(), 50);
+        QCOMPARE(again->threadDelay(), 1.0);
+        QCOMPARE(again->enableScanLoop(), true);
+    }
+
+    void unreadableStoredListStopsStartUp() {
+        HiCache::getInstance()->setString(CacheKey::triggerSettingKey, QStringLiteral("[{\"id\":"));
+        QVERIFY_THROWS_EXCEPTION(SettingsFormatError, restart());
+        QCOMPARE(stored(CacheKey::triggerSettingKey), QStringLiteral("[{\"id\":"));
+    }
+};
+
+RIGWELL_TEST_MAIN(TestPlaceService)
+#include "test_place_service.moc"
