@@ -22,6 +22,9 @@ QString logText() {
 class TestConfigService : public QObject {
     Q_OBJECT
 private slots:
+    // Nothing in this test may reach beyond the machine, not even by mistake.
+    void initTestCase() { ConfigService::setDefaultProbeUrl(QUrl(QStringLiteral("http://127.0.0.1:9/"))); }
+
     void init() {
         QFile::remove(QStringLiteral("log_file1.txt"));
         HiCache::getInstance()->remove(CacheKey::i18nKey);

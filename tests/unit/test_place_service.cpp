@@ -333,6 +333,24 @@ private slots:
         QCOMPARE(again->enableScanLoop(), true);
     }
 
+    void scheduleExpression_data() {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("monday and friday") << 7 << 5 << QStringList{"1", "5"} << "5 7 * * 1,5";
+        QTest::newRow("picked out of order") << 23 << 0 << QStringList{"7", "2"} << "0 23 * * 2,7";
+        QTest::newRow("all seven days") << 0 << 30 << QStringList{"1", "2", "3", "4", "5", "6", "7"} << "30 0 * * *";
+        QTest::newRow("no day") << 12 << 9 << QStringList{} << "9 12 * * *";
+    }
+    void scheduleExpression() {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(QStringList, days);
+        QFETCH(QString, expected);
+        QCOMPARE(ScheduleModel::buildScheduleCode(hour, minute, days), expected);
+    }
+
     void unreadableStoredListStopsStartUp() {
         HiCache::getInstance()->setString(CacheKey::triggerSettingKey, QStringLiteral("[{\"id\":"));
         QVERIFY_THROWS_EXCEPTION(SettingsFormatError, restart());

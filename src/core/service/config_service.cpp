@@ -23,10 +23,17 @@ QSettings themeStore() {
 
 const QString kThemeModeKey = QStringLiteral("themeMode");
 
+QUrl &defaultProbeUrl() {
+    static QUrl url(QString::fromLatin1(orvane_home_url));
+    return url;
+}
+
 } // namespace
 
 ConfigService::ConfigService(QObject *parent)
-    : QObject(parent), probeUrl(QString::fromLatin1(orvane_home_url)), m_probeClient(new QNetworkAccessManager(this)) {}
+    : QObject(parent), probeUrl(defaultProbeUrl()), m_probeClient(new QNetworkAccessManager(this)) {}
+
+void ConfigService::setDefaultProbeUrl(const QUrl &url) { defaultProbeUrl() = url; }
 
 ConfigService *ConfigService::to() { return ServiceRegistry::find<ConfigService>(); }
 

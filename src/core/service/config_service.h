@@ -14,6 +14,9 @@ public:
     static constexpr int probeTimeoutMs = 3000;
 
     explicit ConfigService(QObject *parent = nullptr);
+    // The probe address given to services created from now on (the maker's home page unless changed).
+    // Tests that run the whole start-up point it at a loopback server, so nothing leaves the machine.
+    static void setDefaultProbeUrl(const QUrl &url);
     // The registered service, or nullptr before start-up registered it.
     static ConfigService *to();
 
