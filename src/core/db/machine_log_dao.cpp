@@ -64,7 +64,12 @@ QVariant dnaValue(const std::optional<QString> &dna) {
     return *dna;
 }
 
-QVariant bindable(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
+// An empty text stays an empty text: a null QString would be stored as NULL and read back as absent.
+QVariant bindable(const std::optional<QString> &v) {
+    if (!v)
+        return QVariant();
+    return QVariant(v->isNull() ? QString(QLatin1String("")) : *v);
+}
 QVariant bindable(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
 
 void bindRecord(QSqlQuery &query, const MachineLogModel &model) {

@@ -1,0 +1,220 @@
+#include "controller/pc_home_controller.h"
+#include "db/machine_log_dao.h"
+#include "engine/auto_scan_timer.h"
+#include "engine/machine_detail_refresh.h"
+#include "engine/scan_coordinator.h"
+#include "fake_ui_port.h"
+#include "service/db_service.h"
+#include "service/place_service.h"
+#include "service/service_bootstrap.h"
+#include "sim_farm.h"
+#include "test_env.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+// A small farm on loopback: ordinary and Q905 Tessel boards, Antminer units, and addresses that
+// stay silent, refuse or send garbage. Every test scans it through the same controller the
+// desktop and the command line use.
+class TestScan : public QObject {
+    Q_OBJECT
+
+    FakeUiPort ui;
+    std::unique_ptr<SimFarm> farm;
+    std::unique_ptr<PcHomeController> controller;
+    QString base;
+    static constexpr int kTimeoutMs = 400;
+
+    PlaceService *places() { return PlaceService::to(); }
+    MachineLogDao *machines() { return DbService::to()->machineDao.get(); }
+
+    QList<MachineLogModel> stored() { return machines()->getMachineLogList(places()->currentPlaceId(), 1, 1000); }
+
+    bool runScan(int *finishedCount = nullptr) {
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
+        controller->reScan();
+        if (!controller->isScanning())
+            return false;
+        const bool ok = finished.wait(20000);
+        if (finishedCount)
+            *finishedCount = int(finished.count());
+        return ok;
+    }
+
+private slots:
+    void initTestCase() {
+        ServiceBootstrap bootstrap;
+        QSignalSpy ready(&bootstrap, &ServiceBootstrap::ready);
+        bootstrap.start(false);
+        QCOMPARE(ready.count(), 1);
+        PlaceService::setThreadCount(4);
+
+        base = rigwell::test::loopbackBase();
+        SimFarmOptions options;
+        options.segments = {base + ".1-12"};
+        options.tesselPercent = 50;
+        options.q905Percent = 25;
+        options.antminerPercent = 25;
+        options.seed = 7;
+        options.latencyMinMs = 1;
+        options.latencyMaxMs = 10;
+        options.faults = {{SimFault::Silent, base + ".10", 0},
+                          {SimFault::Refuse, base + ".11", 0},
+                          {SimFault::Garbage, base + ".12", 0}};
+        farm = std::make_unique<SimFarm>(options);
+        QString error;
+        QVERIFY2(farm->start(&error), qPrintable(error));
+
+        controller = std::make_unique<PcHomeController>(PcHomeController::Services{
+            places(), machines(), DbService::to()->scanIpDao.get(), &ui});
+        controller->scanner().setTimeoutMs(kTimeoutMs);
+        controller->detailRefresh().setTimeoutMs(kTimeoutMs);
+        // Two overlapping segments: the shared addresses must be asked once per pass.
+        const Place current = *places()->currentPlace();
+        QCOMPARE(places()->addSegmentWithAddresses(current, base + ".1-12", ""), std::nullopt);
+        QCOMPARE(places()->addSegmentWithAddresses(current, base + ".5-8", "again"), std::nullopt);
+    }
+
+    void scanStoresEveryAnsweringMachineOnce() {
+        QElapsedTimer clock;
+        clock.start();
+        int finishedCount = 0;
+        QVERIFY(runScan(&finishedCount));
+        QCOMPARE(finishedCount, 1);
+        QVERIFY(!controller->isScanning());
+
+        const auto records = stored();
+        QSet<QString> ips;
+        for (const MachineLogModel &record : records) {
+            QVERIFY2(!ips.contains(*record.ip), qPrintable(*record.ip));
+            ips.insert(*record.ip);
+            const SimMinerState miner = farm->state(*record.ip);
+            const bool antminer = miner.kind == SimMinerKind::Antminer;
+            QCOMPARE(*record.machineType, antminer ? QStringLiteral("蚂蚁矿机") : QStringLiteral("Tessel"));
+            QCOMPARE(*record.dna, miner.dna);
+            QCOMPARE(record.placeId, places()->currentPlaceId());
+            QVERIFY(record.type && !record.type->isEmpty());
+            QVERIFY(record.pool1Url.has_value());
+            QVERIFY(record.worker.has_value());
+            QCOMPARE(record.execType, QString());
+            if (!antminer) {
+                QCOMPARE(record.mask, miner.mask);
+                QCOMPARE(record.gateway, miner.gateway);
+                QVERIFY(record.cgminer.has_value());
+                if (miner.kind == SimMinerKind::TesselQ905)
+                    QVERIFY(record.cpu->contains("Q905"));
+            }
+        }
+        QCOMPARE(records.size(), 9); // .1 to .9 answer; silent, refusing and garbage ones are not machines
+        for (int i = 1; i <= 9; ++i)
+            QVERIFY(ips.contains(base + "." + QString::number(i)));
+
+        // Overlapping segments: every address is asked once per pass.
+        QCOMPARE(farm->state(base + ".6").commandCounts.value("estats"), 1);
+        // The silent address costs its time-outs, not a whole second per exchange more.
+        QVERIFY2(clock.elapsed() < 6 * kTimeoutMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void alertCodesFollowTheFarmTriggers() {
+        TriggerModel hot;
+        hot.id = "t1";
+        hot.placeId = places()->currentPlaceId();
+        hot.attribute = "2";
+        hot.triggerValue = "-50";
+        hot.triggerCondition = "1";
+        hot.enable = true;
+        places()->addTrigger(hot);
+        QVERIFY(runScan());
+        const auto records = stored();
+        QCOMPARE(records.size(), 9);
+        for (const MachineLogModel &record : records)
+            QCOMPARE(record.execType, QStringLiteral("2"));
+        places()->delTrigger(hot);
+    }
+
+    void scanIsBusyUntilBothPassesEnd() {
+        QList<bool> scanningWhenBlockStored;
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
+        auto probe = connect(&controller->scanner(), &ScanCoordinator::regionChanged, this, [&](const QString &id) {
+            if (id == "data_table" && finished.isEmpty())
+                scanningWhenBlockStored << controller->isScanning();
+        });
+        controller->reScan();
+        controller->reScan(); // a second request while busy is ignored
+        QVERIFY(finished.wait(20000));
+        disconnect(probe);
+        QVERIFY(!scanningWhenBlockStored.contains(false));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(farm->state(base + ".1").commandCounts.value("estats"), 3); // one per scan so far
+    }
+
+    void farmWithoutEnabledSegmentsKeepsTheTable() {
+        const int before = int(stored().size());
+        for (const Segment &segment : places()->segmentList())
+            places()->enableSegment(QString(), segment.segment, false);
+        ui.calls.clear();
+        QVERIFY(!runScan());
+        QCOMPARE(ui.calls, QStringList{"alert:注意|无IP Segment数据"});
+        QCOMPARE(int(stored().size()), before);
+        for (const Segment &segment : places()->segmentList())
+            places()->enableSegment(QString(), segment.segment, true);
+    }
+
+    void autoScanTickSkipsWhileScanning() {
+        places()->updateScanLoop(true);
+        AutoScanTimer timer(places(), [] { return true; }, [] { QFAIL("a tick must not start a second scan"); });
+        timer.setUnitMs(20);
+        timer.startScanTimer();
+        QCOMPARE(timer.intervalMs(), places()->autoScanSelectedValue() * 20);
+        QTest::qWait(timer.intervalMs() * 2 + 50);
+        QVERIFY(timer.isActive());
+        places()->updateScanLoop(false);
+        QTest::qWait(timer.intervalMs() + 50);
+        QVERIFY(!timer.isActive()); // a tick with the switch off ends the timer
+    }
+
+    void autoScanTimeIsTwelveHour() {
+        QCOMPARE(AutoScanTimer::tickTime(QDateTime(QDate(2026, 1, 2), QTime(14, 5, 9))),
+                 QStringLiteral("2026-01-02 02:05:09"));
+        QCOMPARE(AutoScanTimer::tickTime(QDateTime(QDate(2026, 1, 2), QTime(0, 5, 9))),
+                 QStringLiteral("2026-01-02 12:05:09"));
+    }
+
+    void detailRefreshStoresTheNewRecord_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("tessel") << int(SimMinerKind::Tessel);
+        QTest::newRow("antminer") << int(SimMinerKind::Antminer);
+    }
+    void detailRefreshStoresTheNewRecord() {
+        QFETCH(int, kind);
+        QVERIFY(runScan());
+        std::optional<MachineLogModel> old;
+        for (const MachineLogModel &record : stored())
+            if (int(farm->state(*record.ip).kind) == kind)
+                old = record;
+        QVERIFY(old.has_value());
+        QTest::qWait(5); // a later updateAt
+        QFuture<QString> raw = controller->detailRefresh().refresh(*old);
+        QTRY_VERIFY_WITH_TIMEOUT(raw.isFinished(), 5000);
+        QVERIFY(!raw.result().isEmpty());
+        const MachineLogModel fresh = machines()->selectById(*old->id);
+        QCOMPARE(fresh.dna, old->dna);
+        QVERIFY(*fresh.updateAt > *old->updateAt);
+        if (kind == int(SimMinerKind::Antminer))
+            QCOMPARE(fresh.pool2StratumActive, 0);
+    }
+
+    void detailRefreshOfASilentMinerChangesNothing() {
+        MachineLogModel ghost;
+        ghost.id = 999999;
+        ghost.ip = base + ".10";
+        ghost.machineType = "Tessel";
+        QFuture<QString> raw = controller->detailRefresh().refresh(ghost);
+        QTRY_VERIFY_WITH_TIMEOUT(raw.isFinished(), 5000);
+        QCOMPARE(raw.result(), QString());
+        QVERIFY_THROWS_EXCEPTION(std::exception, machines()->selectById(999999));
+    }
+};
+
+RIGWELL_TEST_MAIN(TestScan)
+#include "test_scan.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "controller/ui_port.h"
+
+#include <QStringList>
+
+// Records what a controller asked of the person and answers with prepared values.
+class FakeUiPort : public UiPort {
+public:
+    QStringList calls;     // "alert:title|message", "confirm:title", "loading", "dismiss", ...
+    bool confirmAnswer = true;
+    QString pickedPath;
+
+    void alert(const UiText &title, const UiText &message) override {
+        calls << QStringLiteral("alert:") + title.key + QLatin1Char('|') + message.key;
+    }
+    void confirm(const UiText &title, const UiText &, bool, std::function<void(bool)> done) override {
+        calls << QStringLiteral("confirm:") + title.key;
+        if (done)
+            done(confirmAnswer);
+    }
+    void showMessage(const UiText &message, const UiText &, std::function<void()>) override {
+        calls << QStringLiteral("message:") + message.key;
+    }
+    void showLoading(const UiText &, int) override { calls << QStringLiteral("loading"); }
+    void loadingSuccess(const UiText &text, int) override { calls << QStringLiteral("success:") + text.key; }
+    void loadingError(const UiText &text) override { calls << QStringLiteral("error:") + text.key; }
+    void dismissLoading(int, std::function<void()> done) override {
+        calls << QStringLiteral("dismiss");
+        if (done)
+            done();
+    }
+    void openSheet(const QString &id) override { calls << QStringLiteral("open:") + id; open << id; }
+    void closeSheet(const QString &id) override { calls << QStringLiteral("close:") + id; open.removeAll(id); }
+    bool isSheetOpen(const QString &id) const override { return open.contains(id); }
+    void pickFile(const UiText &, const QStringList &, std::function<void(const QString &)> done) override {
+        if (done)
+            done(pickedPath);
+    }
+    void pickFolder(const UiText &, std::function<void(const QString &)> done) override {
+        if (done)
+            done(pickedPath);
+    }
+    bool openUrl(const QUrl &url) override {
+        calls << QStringLiteral("url:") + url.toString();
+        return true;
+    }
+    bool openLocalFile(const QString &path) override {
+        calls << QStringLiteral("file:") + path;
+        return true;
+    }
+
+    QStringList open;
+};
