@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <memory>
+#include <utility>
+
+class QNetworkAccessManager;
+
+// Time limits and the retry rule of the web client used to talk to the miners' web servers.
+struct WebClientOptions {
+    int connectTimeoutMs = 60000;  // until the request starts going out
+    int sendTimeoutMs = 480000;    // longest pause while the body goes out (firmware images are large)
+    int receiveTimeoutMs = 60000;  // longest pause while waiting for or reading the response
+    int maxRetries = 3;            // re-sends after a time-out or a connection error
+    int retryDelayMs = 2000;
+};
+
+enum class WebError {
+    None,            // an HTTP response arrived (whatever its status)
+    ConnectTimeout,
+    SendTimeout,
+    ReceiveTimeout,
+    ConnectionError, // refused, reset, closed before answering, host not found
+    Cancelled,
+    Other,           // TLS, protocol and other failures; never retried
+};
+
+struct WebRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body; // kept whole so that a retry sends the same bytes again
+};
+
+struct WebResponse {
+    int statusCode = 0; // 0 when no HTTP response arrived
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    WebError error = WebError::None;
+    QString errorText;
+    int retryCount = 0; // how many times the request was sent again
+};
+
+// One part of a multipart/form-data body; a part with a file name is a file.
+struct MultipartPart {
+    QByteArray name;
+    QByteArray fileName;
+    QByteArray contentType = "application/octet-stream";
+    QByteArray data;
+};
+
+struct MultipartBody {
+    QByteArray contentType; // "multipart/form-data; boundary=..."
+    QByteArray data;
+    static MultipartBody build(const QList<MultipartPart> &parts);
+};
+
+class WebClient;
+
+// The outcome of one request across all its attempts: `finished` is emitted once, with the
+// response of the last attempt.
+class WebReply : public QObject {
+    Q_OBJECT
+public:
+    bool isFinished() const { return m_finished; }
+    const WebRequest &request() const { return m_request; }
+    const WebResponse &response() const { return m_response; }
+    int retryCount() const { return m_retryCount; }
+    // Stops the request (also a pending retry); finishes with WebError::Cancelled.
+    void abort();
+
+signals:
+    void finished();
+    void uploadProgress(qint64 bytesSent, qint64 bytesTotal);
+
+private:
+    friend class WebClient;
+    enum class Phase { Connecting, Sending, Receiving };
+
+    WebReply(WebClient *client, WebRequest request);
+    void startAttempt();
+    void enterPhase(Phase phase);
+    void onAttemptFinished();
+    void finish(WebResponse response);
+
+    WebClient *m_client;
+    WebRequest m_request;
+    WebResponse m_response;
+    QNetworkReply *m_reply = nullptr;
+    QTimer m_phaseTimer;
+    QTimer m_retryTimer;
+    Phase m_phase = Phase::Connecting;
+    WebError m_timedOut = WebError::None;
+    bool m_aborted = false;
+    bool m_finished = false;
+    int m_retryCount = 0;
+};
+
+// An HTTP client with the time-outs above that sends a request again, at most `maxRetries` times and
+// `retryDelayMs` apart, when it timed out or lost its connection. (A connection that the server closes
+// before answering is also re-sent once by Qt's own HTTP layer within one attempt.) It lives in the thread that made it;
+// from a worker thread use sendAndWait, which runs a local event loop.
+class WebClient : public QObject {
+    Q_OBJECT
+public:
+    explicit WebClient(const WebClientOptions &options = {}, QObject *parent = nullptr);
+    ~WebClient() override;
+
+    const WebClientOptions &options() const { return m_options; }
+    QNetworkAccessManager *networkAccessManager() const { return m_manager; }
+
+    // The reply belongs to the client; delete it (deleteLater) once its result was read.
+    WebReply *send(const WebRequest &request);
+    WebReply *get(const QUrl &url);
+    WebReply *postMultipart(const QUrl &url, const QList<MultipartPart> &parts);
+
+    // Sends and waits for the final response; setting `cancel` aborts within a fraction of a second.
+    WebResponse sendAndWait(const WebRequest &request, const std::atomic_bool *cancel = nullptr);
+
+private:
+    friend class WebReply;
+    WebClientOptions m_options;
+    QNetworkAccessManager *m_manager;
+};
+
+// The client for the miners' web servers: connect 60 s, receive 60 s, send 480 s, three re-sends two seconds apart.
+std::unique_ptr<WebClient> createWebClient();
