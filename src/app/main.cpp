@@ -1,11 +1,38 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/logger.h"
+#include "service/service_bootstrap.h"
+#include "shell/desktop_pages.h"
+#include "shell/main_window.h"
+#include "shell/ui_setup.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
+// Start-up: the settings store and the three services first, then the window with its pages.
+// A settings text or database the program cannot read is reported and nothing is changed.
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Rigwell"));
-    window.resize(1400, 900);
-    window.show();
-    return app.exec();
+    QApplication::setOrganizationName(QStringLiteral("Rigwell"));
+    QApplication::setApplicationName(QStringLiteral("rigwell"));
+    prepareUiApplication(app);
+
+    MainWindow window;
+    QObject::connect(&window, &MainWindow::endRequested, &app, &QApplication::quit);
+
+    bool startFailed = false;
+    ServiceBootstrap bootstrap;
+    QObject::connect(&bootstrap, &ServiceBootstrap::failed, &app, [&](const QString &message) {
+        startFailed = true;
+        QMessageBox::critical(nullptr, QStringLiteral("Rigwell"),
+                              QStringLiteral("Rigwell cannot start:\n\n%1\n\nNothing was changed.").arg(message));
+        QApplication::exit(1); // when the event loop already runs
+    });
+    QObject::connect(&bootstrap, &ServiceBootstrap::ready, &app, [&] {
+        installDesktopPages(window);
+        window.show();
+        window.activateWindow();
+    });
+    bootstrap.start(true);
+    if (startFailed)
+        return 1;
+    return QApplication::exec();
 }
