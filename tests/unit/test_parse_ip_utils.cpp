@@ -11,20 +11,39 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("last");
-        QTest::newRow("type 1 as typed") << "010.10.1.05" << 1 << "010.10.1.05" << "" << "010.10.1.05";
-        QTest::newRow("type 2 full octet") << "10.10.1.0-255" << 256 << "10.10.1.0" << "10.10.1.1" << "10.10.1.255";
-        QTest::newRow("type 2 leading zeros") << "010.10.1.08-10" << 3 << "010.10.1.8" << "010.10.1.9"
+        QTest::newRow("type 1 as typed") << "010.10.1.05" << 1 << "010.10.1.05"
+                                         << ""
+                                         << "010.10.1.05";
+        QTest::newRow("type 2 full octet") << "10.10.1.0-255" << 256 << "10.10.1.0"
+                                           << "10.10.1.1"
+                                           << "10.10.1.255";
+        QTest::newRow("type 2 leading zeros") << "010.10.1.08-10" << 3 << "010.10.1.8"
+                                              << "010.10.1.9"
                                               << "010.10.1.10";
-        QTest::newRow("type 2 single") << "10.10.1.7-7" << 1 << "10.10.1.7" << "" << "10.10.1.7";
-        QTest::newRow("type 2 reversed") << "10.10.1.9-3" << 0 << "" << "" << "";
-        QTest::newRow("type 3 third octet outer") << "10.10.1-10.0-255" << 2560 << "10.10.1.0" << "10.10.1.1"
+        QTest::newRow("type 2 single") << "10.10.1.7-7" << 1 << "10.10.1.7"
+                                       << ""
+                                       << "10.10.1.7";
+        QTest::newRow("type 2 reversed") << "10.10.1.9-3" << 0 << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("type 3 third octet outer") << "10.10.1-10.0-255" << 2560 << "10.10.1.0"
+                                                  << "10.10.1.1"
                                                   << "10.10.10.255";
-        QTest::newRow("type 3 reversed fourth") << "10.10.1-2.9-3" << 0 << "" << "" << "";
-        QTest::newRow("type 3 reversed third") << "10.10.5-2.1-3" << 0 << "" << "" << "";
-        QTest::newRow("type 4") << "10.10.1-10.1" << 10 << "10.10.1.1" << "10.10.2.1" << "10.10.10.1";
-        QTest::newRow("type 4 fixed octets as typed") << "01.002.08-09.007" << 2 << "01.002.8.007" << "01.002.9.007"
+        QTest::newRow("type 3 reversed fourth") << "10.10.1-2.9-3" << 0 << ""
+                                                << ""
+                                                << "";
+        QTest::newRow("type 3 reversed third") << "10.10.5-2.1-3" << 0 << ""
+                                               << ""
+                                               << "";
+        QTest::newRow("type 4") << "10.10.1-10.1" << 10 << "10.10.1.1"
+                                << "10.10.2.1"
+                                << "10.10.10.1";
+        QTest::newRow("type 4 fixed octets as typed") << "01.002.08-09.007" << 2 << "01.002.8.007"
+                                                      << "01.002.9.007"
                                                       << "01.002.9.007";
-        QTest::newRow("no form") << "10.10.1" << 0 << "" << "" << "";
+        QTest::newRow("no form") << "10.10.1" << 0 << ""
+                                 << ""
+                                 << "";
     }
     void expansion() {
         QFETCH(QString, segment);
@@ -97,9 +116,7 @@ private slots:
             QVERIFY(ParseIpUtils::parseIpSegment(text).isEmpty());
     }
 
-    void validatorLeavesEmptyTextToTheRequiredRule() {
-        QCOMPARE(HiUtils::validatorSegment(QString()), std::nullopt);
-    }
+    void validatorLeavesEmptyTextToTheRequiredRule() { QCOMPARE(HiUtils::validatorSegment(QString()), std::nullopt); }
 };
 
 RIGWELL_TEST_MAIN(TestParseIpUtils)

@@ -19,24 +19,35 @@ QString logText() {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString stored(const char *key) { return HiCache::getInstance()->getString(QLatin1String(key)).value_or(QString()); }
+QString stored(const char *key) {
+    return HiCache::getInstance()->getString(QLatin1String(key)).value_or(QString());
+}
 
-QJsonArray storedArray(const char *key) { return QJsonDocument::fromJson(stored(key).toUtf8()).array(); }
+QJsonArray storedArray(const char *key) {
+    return QJsonDocument::fromJson(stored(key).toUtf8()).array();
+}
 
-Place farm(const QString &id, const QString &name) { return Place{id, name, std::nullopt}; }
+Place farm(const QString &id, const QString &name) {
+    return Place{id, name, std::nullopt};
+}
 
 TriggerModel trigger(const QString &id, const QString &placeId, bool enable = true) {
     return {id, placeId, QStringLiteral("2"), QStringLiteral("40"), QStringLiteral("1"), enable};
 }
 
 ScheduleModel schedule(const QString &id, const QString &placeId) {
-    return {id, placeId, QStringLiteral("1"), QStringLiteral("07:05"), QStringList{"1", "5"}, 10, true,
-            QStringLiteral("5 7 * * 1,5")};
+    return {id, placeId, QStringLiteral("1"),          QStringLiteral("07:05"), QStringList{"1", "5"},
+            10, true,    QStringLiteral("5 7 * * 1,5")};
 }
 
 PoolModel pool(const QString &id, const QString &password) {
-    return {id, QStringLiteral("main"), QStringLiteral("acct"), QStringLiteral("stratum+tcp://pool.example:3333"),
-            std::nullopt, std::nullopt, password};
+    return {id,
+            QStringLiteral("main"),
+            QStringLiteral("acct"),
+            QStringLiteral("stratum+tcp://pool.example:3333"),
+            std::nullopt,
+            std::nullopt,
+            password};
 }
 
 // Records the jobs the service asks for; an expression "bad" cannot be started.
@@ -76,7 +87,8 @@ class TestPlaceService : public QObject {
 private slots:
     void init() {
         QFile::remove(QStringLiteral("log_file1.txt"));
-        QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"), QStringLiteral("rigwell"));
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"),
+                        QStringLiteral("rigwell"));
         store.clear();
         store.sync();
         m_service.reset();
@@ -197,7 +209,7 @@ private slots:
         s->doAddPlace(empty);
         const QString before = stored(CacheKey::settingKey);
         QFile::remove(QStringLiteral("log_file1.txt"));
-        s->enableSegment(empty.id, QStringLiteral("127.0.0.1"), true); // farm without a segment list
+        s->enableSegment(empty.id, QStringLiteral("127.0.0.1"), true);  // farm without a segment list
         s->enableSegment(QString(), QStringLiteral("127.0.0.1"), true); // no such segment in the current farm
         QCOMPARE(stored(CacheKey::settingKey), before);
         QVERIFY(!logText().contains(QStringLiteral("设定AppSetting的值")));
@@ -212,10 +224,14 @@ private slots:
     void addingASegmentThatCannotBeStored_data() {
         QTest::addColumn<QString>("segment");
         QTest::addColumn<QString>("messageKey");
-        QTest::newRow("empty") << "" << "该字段为必填项";
-        QTest::newRow("not a segment form") << "127.0.0" << "网段不合法请检查格式";
-        QTest::newRow("trailing blank") << "127.0.0.1 " << "网段不合法请检查格式";
-        QTest::newRow("reversed type-4 range") << "127.0.9-3.1" << "网段不合法请检查格式";
+        QTest::newRow("empty") << ""
+                               << "该字段为必填项";
+        QTest::newRow("not a segment form") << "127.0.0"
+                                            << "网段不合法请检查格式";
+        QTest::newRow("trailing blank") << "127.0.0.1 "
+                                        << "网段不合法请检查格式";
+        QTest::newRow("reversed type-4 range") << "127.0.9-3.1"
+                                               << "网段不合法请检查格式";
     }
     void addingASegmentThatCannotBeStored() {
         QFETCH(QString, segment);

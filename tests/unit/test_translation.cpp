@@ -25,22 +25,45 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("en plain") << "en" << "确认删除" << "Confirm to delete?";
-        QTest::newRow("zh differs from key") << "zh" << "确认删除" << "确认删除 ?";
-        QTest::newRow("en machine type") << "en" << "蚂蚁矿机" << "Antminer";
-        QTest::newRow("zh machine type") << "zh" << "蚂蚁矿机" << "蚂蚁矿机";
-        QTest::newRow("en line break") << "en" << "删除场地后,对应的扫描网段也将会被删除"
+        QTest::newRow("en plain") << "en"
+                                  << "确认删除"
+                                  << "Confirm to delete?";
+        QTest::newRow("zh differs from key") << "zh"
+                                             << "确认删除"
+                                             << "确认删除 ?";
+        QTest::newRow("en machine type") << "en"
+                                         << "蚂蚁矿机"
+                                         << "Antminer";
+        QTest::newRow("zh machine type") << "zh"
+                                         << "蚂蚁矿机"
+                                         << "蚂蚁矿机";
+        QTest::newRow("en line break") << "en"
+                                       << "删除场地后,对应的扫描网段也将会被删除"
                                        << "The IP segments associated with \nthe farm will also be deleted";
-        QTest::newRow("zh line break") << "zh" << "删除场地后,对应的扫描网段也将会被删除"
+        QTest::newRow("zh line break") << "zh"
+                                       << "删除场地后,对应的扫描网段也将会被删除"
                                        << "删除场地后,\n对应的扫描网段也将会被删除";
-        QTest::newRow("leading blank kept") << "en" << "执行间隔时间" << " Thread Delay";
-        QTest::newRow("en curly apostrophe") << "en" << "温度异常"
+        QTest::newRow("leading blank kept") << "en"
+                                            << "执行间隔时间"
+                                            << " Thread Delay";
+        QTest::newRow("en curly apostrophe") << "en"
+                                             << "温度异常"
                                              << "Temperature abnormal, please check the device’s ambient temperature";
-        QTest::newRow("zh full-width punctuation") << "zh" << "确认修改吗" << "确认修改吗？";
-        QTest::newRow("unknown key en") << "en" << "更改" << "更改";
-        QTest::newRow("unknown key zh") << "zh" << "无IP Segment数据" << "无IP Segment数据";
-        QTest::newRow("language without table") << "de" << "确认删除" << "Confirm to delete?";
-        QTest::newRow("no active language") << "" << "确认删除" << "确认删除";
+        QTest::newRow("zh full-width punctuation") << "zh"
+                                                   << "确认修改吗"
+                                                   << "确认修改吗？";
+        QTest::newRow("unknown key en") << "en"
+                                        << "更改"
+                                        << "更改";
+        QTest::newRow("unknown key zh") << "zh"
+                                        << "无IP Segment数据"
+                                        << "无IP Segment数据";
+        QTest::newRow("language without table") << "de"
+                                                << "确认删除"
+                                                << "Confirm to delete?";
+        QTest::newRow("no active language") << ""
+                                            << "确认删除"
+                                            << "确认删除";
     }
     void lookupWithFallbacks() {
         QFETCH(QString, language);
@@ -55,14 +78,19 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariantMap>("parameters");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("days en") << "en" << "天" << QVariantMap{{"days", 2}} << "2 days";
-        QTest::newRow("days zh") << "zh" << "天" << QVariantMap{{"days", 2}} << "2 天";
-        QTest::newRow("successes en") << "en" << "操作成功" << QVariantMap{{"count", 3}} << "3 successful";
-        QTest::newRow("successes zh") << "zh" << "操作成功" << QVariantMap{{"count", 3}} << "操作成功 3 条";
-        QTest::newRow("two parameters") << "en" << "IP段与总计"
-                                        << QVariantMap{{"ipSegment", "10.0.0.1-9"}, {"count", 9}}
+        QTest::newRow("days en") << "en"
+                                 << "天" << QVariantMap{{"days", 2}} << "2 days";
+        QTest::newRow("days zh") << "zh"
+                                 << "天" << QVariantMap{{"days", 2}} << "2 天";
+        QTest::newRow("successes en") << "en"
+                                      << "操作成功" << QVariantMap{{"count", 3}} << "3 successful";
+        QTest::newRow("successes zh") << "zh"
+                                      << "操作成功" << QVariantMap{{"count", 3}} << "操作成功 3 条";
+        QTest::newRow("two parameters") << "en"
+                                        << "IP段与总计" << QVariantMap{{"ipSegment", "10.0.0.1-9"}, {"count", 9}}
                                         << "IP segment: [ 10.0.0.1-9 ] , count[ 9 ]";
-        QTest::newRow("missing parameter stays") << "en" << "操作失败" << QVariantMap{} << "@count failed";
+        QTest::newRow("missing parameter stays") << "en"
+                                                 << "操作失败" << QVariantMap{} << "@count failed";
     }
     void parameters() {
         QFETCH(QString, language);

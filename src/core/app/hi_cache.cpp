@@ -12,9 +12,8 @@ HiCache *&instanceSlot() {
 }
 
 [[noreturn]] void wrongKind(const QString &key, const char *wanted) {
-    throw std::invalid_argument(QStringLiteral("settings key \"%1\" does not hold a %2")
-                                    .arg(key, QLatin1String(wanted))
-                                    .toStdString());
+    throw std::invalid_argument(
+        QStringLiteral("settings key \"%1\" does not hold a %2").arg(key, QLatin1String(wanted)).toStdString());
 }
 
 } // namespace
@@ -29,7 +28,9 @@ HiCache *HiCache::preInit() {
     return instanceSlot();
 }
 
-HiCache *HiCache::getInstance() { return preInit(); }
+HiCache *HiCache::getInstance() {
+    return preInit();
+}
 
 std::optional<QString> HiCache::getString(const QString &key) const {
     if (!m_settings->contains(key))
@@ -75,22 +76,34 @@ std::optional<QStringList> HiCache::getStringList(const QString &key) const {
     return v.toStringList();
 }
 
-void HiCache::setString(const QString &key, const QString &text) { store(key, text); }
+void HiCache::setString(const QString &key, const QString &text) {
+    store(key, text);
+}
 
-void HiCache::setInt(const QString &key, qint64 value) { store(key, value); }
+void HiCache::setInt(const QString &key, qint64 value) {
+    store(key, value);
+}
 
-void HiCache::setBool(const QString &key, bool flag) { store(key, flag); }
+void HiCache::setBool(const QString &key, bool flag) {
+    store(key, flag);
+}
 
-void HiCache::setStringList(const QString &key, const QStringList &texts) { store(key, texts); }
+void HiCache::setStringList(const QString &key, const QStringList &texts) {
+    store(key, texts);
+}
 
 void HiCache::remove(const QString &key) {
     m_settings->remove(key);
     m_settings->sync();
 }
 
-bool HiCache::contains(const QString &key) const { return m_settings->contains(key); }
+bool HiCache::contains(const QString &key) const {
+    return m_settings->contains(key);
+}
 
-QString HiCache::fileName() const { return m_settings->fileName(); }
+QString HiCache::fileName() const {
+    return m_settings->fileName();
+}
 
 void HiCache::store(const QString &key, const QVariant &value) {
     m_settings->setValue(key, value);

@@ -43,7 +43,9 @@ AppSettingModel parseStoredDocument(const QString &text) {
     return AppSettingModel::fromJson(json.object());
 }
 
-KeyValueModel entry(const char *code, const QString &key) { return {QString::fromLatin1(code), key}; }
+KeyValueModel entry(const char *code, const QString &key) {
+    return {QString::fromLatin1(code), key};
+}
 
 } // namespace
 
@@ -72,7 +74,9 @@ void setSettingConfig(const AppSettingModel &document) {
     HiCache::getInstance()->setString(QLatin1String(CacheKey::settingKey), text);
 }
 
-void forgetSettingConfig() { keptDocument().reset(); }
+void forgetSettingConfig() {
+    keptDocument().reset();
+}
 
 const QList<KeyValueModel> &languageDropdownItems() {
     static const QList<KeyValueModel> items{entry("zh", QStringLiteral("中文")), entry("en", QStringLiteral("English")),
@@ -81,7 +85,8 @@ const QList<KeyValueModel> &languageDropdownItems() {
 }
 
 const QList<KeyValueModel> &machineTypeListTxt() {
-    static const QList<KeyValueModel> list{entry("1", QStringLiteral("Tessel")), entry("2", QStringLiteral("蚂蚁矿机"))};
+    static const QList<KeyValueModel> list{entry("1", QStringLiteral("Tessel")),
+                                           entry("2", QStringLiteral("蚂蚁矿机"))};
     return list;
 }
 

@@ -67,7 +67,9 @@ QString TranslationLibrary::translate(const QString &key) const {
 
 namespace Translate {
 
-QString text(const QString &key) { return TranslationLibrary::instance()->translate(key); }
+QString text(const QString &key) {
+    return TranslationLibrary::instance()->translate(key);
+}
 
 QString text(const QString &key, const QVariantMap &parameters) {
     QString result = text(key);

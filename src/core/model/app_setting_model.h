@@ -14,7 +14,7 @@
 struct AppSettingModel {
     std::optional<int> usageModel; // 0 offline, 1 online (compact layout); the desktop always writes 0
     std::optional<QList<Place>> placeList;
-    std::optional<Place> currentPlace; // a full copy of the farm, not a reference by id
+    std::optional<Place> currentPlace;                              // a full copy of the farm, not a reference by id
     std::optional<QMap<QString, NetworkSegment>> networkSegmentMap; // JSON member "networkSegment"
     std::optional<QList<CustomField>> fieldList;
 

@@ -16,5 +16,6 @@ QJsonObject CustomField::toJson() const {
 }
 
 QString CustomField::toString() const {
-    return QStringLiteral("CustomField{order: %1, fieldName: %2}").arg(optionalLogText(order), optionalLogText(fieldName));
+    return QStringLiteral("CustomField{order: %1, fieldName: %2}")
+        .arg(optionalLogText(order), optionalLogText(fieldName));
 }

@@ -26,4 +26,6 @@ QJsonObject NetworkSegment::toJson() const {
     return json;
 }
 
-QString NetworkSegment::toString() const { return QStringLiteral("NetworkSegment{placeId: ") + placeId + QStringLiteral("}"); }
+QString NetworkSegment::toString() const {
+    return QStringLiteral("NetworkSegment{placeId: ") + placeId + QStringLiteral("}");
+}

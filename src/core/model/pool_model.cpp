@@ -17,9 +17,12 @@ PoolModel PoolModel::fromJson(const QJsonObject &json) {
 }
 
 QJsonObject PoolModel::toJson() const {
-    return {{QStringLiteral("id"), optionalJson(id)},         {QStringLiteral("name"), optionalJson(name)},
-            {QStringLiteral("worker"), optionalJson(worker)}, {QStringLiteral("pool1"), optionalJson(pool1)},
-            {QStringLiteral("pool2"), optionalJson(pool2)},   {QStringLiteral("pool3"), optionalJson(pool3)},
+    return {{QStringLiteral("id"), optionalJson(id)},
+            {QStringLiteral("name"), optionalJson(name)},
+            {QStringLiteral("worker"), optionalJson(worker)},
+            {QStringLiteral("pool1"), optionalJson(pool1)},
+            {QStringLiteral("pool2"), optionalJson(pool2)},
+            {QStringLiteral("pool3"), optionalJson(pool3)},
             {QStringLiteral("password"), optionalJson(password)}};
 }
 

@@ -18,4 +18,6 @@ QJsonObject Segment::toJson() const {
             {QStringLiteral("desc"), optionalJson(desc)}};
 }
 
-QString Segment::toString() const { return QStringLiteral("Segment{enable: ") + optionalLogText(enable) + QStringLiteral("}"); }
+QString Segment::toString() const {
+    return QStringLiteral("Segment{enable: ") + optionalLogText(enable) + QStringLiteral("}");
+}

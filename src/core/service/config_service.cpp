@@ -33,18 +33,25 @@ QUrl &defaultProbeUrl() {
 ConfigService::ConfigService(QObject *parent)
     : QObject(parent), probeUrl(defaultProbeUrl()), m_probeClient(new QNetworkAccessManager(this)) {}
 
-void ConfigService::setDefaultProbeUrl(const QUrl &url) { defaultProbeUrl() = url; }
+void ConfigService::setDefaultProbeUrl(const QUrl &url) {
+    defaultProbeUrl() = url;
+}
 
-ConfigService *ConfigService::to() { return ServiceRegistry::find<ConfigService>(); }
+ConfigService *ConfigService::to() {
+    return ServiceRegistry::find<ConfigService>();
+}
 
 void ConfigService::init() {
     getPlatform();
     initLocale();
     getTheme();
-    connect(this, &ConfigService::probeFinished, this, [this] {
-        ServiceRegistry::put(this);
-        emit ready();
-    }, Qt::SingleShotConnection);
+    connect(
+        this, &ConfigService::probeFinished, this,
+        [this] {
+            ServiceRegistry::put(this);
+            emit ready();
+        },
+        Qt::SingleShotConnection);
     network();
 }
 
@@ -96,10 +103,10 @@ void ConfigService::network() {
     deadline->start(probeTimeoutMs + 500);
     connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
         if (reply->error() != QNetworkReply::NoError) {
-            const bool timedOut = reply->property("timedOut").toBool() ||
-                                  reply->error() == QNetworkReply::OperationCanceledError;
-            const QString error = timedOut ? QStringLiteral("timed out after %1 ms").arg(probeTimeoutMs)
-                                           : reply->errorString();
+            const bool timedOut =
+                reply->property("timedOut").toBool() || reply->error() == QNetworkReply::OperationCanceledError;
+            const QString error =
+                timedOut ? QStringLiteral("timed out after %1 ms").arg(probeTimeoutMs) : reply->errorString();
             Logger::log(QStringLiteral("请求网络失败:") + address + QLatin1Char(' ') + error);
         }
         reply->deleteLater();

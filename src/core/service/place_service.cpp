@@ -21,9 +21,13 @@ namespace {
 
 std::atomic<int> g_threadCount{PlaceService::defaultThreadCount};
 
-HiCache *cache() { return HiCache::getInstance(); }
+HiCache *cache() {
+    return HiCache::getInstance();
+}
 
-QString compact(const QJsonArray &array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+QString compact(const QJsonArray &array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
 
 // The JSON array stored under a key; empty when the key is absent or empty. Unreadable text stops start-up.
 QJsonArray storedArray(const char *key) {
@@ -36,9 +40,10 @@ QJsonArray storedArray(const char *key) {
         const QString reason = error.error != QJsonParseError::NoError
                                    ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
                                    : QStringLiteral("not a JSON array");
-        throw SettingsFormatError(QStringLiteral("The stored settings \"%1\" in %2 cannot be read: %3. The file was "
-                                                 "left unchanged; repair or remove that entry, then start Rigwell again.")
-                                      .arg(QLatin1String(key), cache()->fileName(), reason));
+        throw SettingsFormatError(
+            QStringLiteral("The stored settings \"%1\" in %2 cannot be read: %3. The file was "
+                           "left unchanged; repair or remove that entry, then start Rigwell again.")
+                .arg(QLatin1String(key), cache()->fileName(), reason));
     }
     return json.array();
 }
@@ -74,11 +79,17 @@ QString secondsText(double seconds) {
 
 PlaceService::PlaceService(ScanIpDao *scanIpDao, QObject *parent) : QObject(parent), m_scanIpDao(scanIpDao) {}
 
-PlaceService *PlaceService::to() { return ServiceRegistry::find<PlaceService>(); }
+PlaceService *PlaceService::to() {
+    return ServiceRegistry::find<PlaceService>();
+}
 
-int PlaceService::threadCount() { return g_threadCount.load(); }
+int PlaceService::threadCount() {
+    return g_threadCount.load();
+}
 
-void PlaceService::setThreadCount(int count) { g_threadCount.store(count); }
+void PlaceService::setThreadCount(int count) {
+    g_threadCount.store(count);
+}
 
 void PlaceService::init() {
     initSetting();
@@ -185,7 +196,8 @@ void PlaceService::startScheduleJobs() {
         try {
             m_scheduleJobRunner->startJob(schedule); // enabled or not: a disabled job skips its runs
         } catch (const std::exception &e) {
-            Logger::log(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ") + QString::fromUtf8(e.what()));
+            Logger::log(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ") +
+                        QString::fromUtf8(e.what()));
         }
     }
 }
@@ -224,13 +236,17 @@ AppSettingModel PlaceService::appSetting() const {
     return document;
 }
 
-QString PlaceService::currentPlaceId() const { return m_currentPlace ? m_currentPlace->id : QString(); }
+QString PlaceService::currentPlaceId() const {
+    return m_currentPlace ? m_currentPlace->id : QString();
+}
 
-QString PlaceService::currentPlaceName() const { return m_currentPlace ? m_currentPlace->placeName : QString(); }
+QString PlaceService::currentPlaceName() const {
+    return m_currentPlace ? m_currentPlace->placeName : QString();
+}
 
 void PlaceService::changeCurrentPlace(const QString &placeId) {
-    const auto it = std::find_if(m_placeList.cbegin(), m_placeList.cend(),
-                                 [&](const Place &place) { return place.id == placeId; });
+    const auto it =
+        std::find_if(m_placeList.cbegin(), m_placeList.cend(), [&](const Place &place) { return place.id == placeId; });
     if (it == m_placeList.cend())
         throw std::invalid_argument(QStringLiteral("no farm has the id %1").arg(placeId).toStdString());
     m_currentPlace = *it;
@@ -274,7 +290,9 @@ void PlaceService::doDelPlace(const Place &place) {
         throw *deleteFailure;
 }
 
-void PlaceService::saveSettingConfig() { HiConstant::setSettingConfig(appSetting()); }
+void PlaceService::saveSettingConfig() {
+    HiConstant::setSettingConfig(appSetting());
+}
 
 // --- segments ---
 
@@ -370,7 +388,9 @@ QList<Segment> PlaceService::getSegmentListByPlaceId(const QString &placeId) con
     return *entry->segmentList;
 }
 
-QList<Segment> PlaceService::segmentList() const { return getSegmentListByPlaceId(currentPlaceId()); }
+QList<Segment> PlaceService::segmentList() const {
+    return getSegmentListByPlaceId(currentPlaceId());
+}
 
 std::optional<NetworkSegment> PlaceService::currentNetworkSegment() const {
     const auto entry = m_networkSegmentMap.constFind(currentPlaceId());
@@ -395,7 +415,8 @@ void PlaceService::addPool(const PoolModel &pool) {
 }
 
 void PlaceService::editPool(const PoolModel &pool) {
-    const auto it = std::find_if(m_poolList.begin(), m_poolList.end(), [&](const PoolModel &p) { return p.id == pool.id; });
+    const auto it =
+        std::find_if(m_poolList.begin(), m_poolList.end(), [&](const PoolModel &p) { return p.id == pool.id; });
     if (it != m_poolList.end())
         *it = pool;
     storePools();
@@ -433,7 +454,9 @@ QList<TriggerModel> PlaceService::getTriggerListByPlaceId(const QString &placeId
     return list;
 }
 
-QList<TriggerModel> PlaceService::currPlaceTriggerList() const { return getTriggerListByPlaceId(currentPlaceId()); }
+QList<TriggerModel> PlaceService::currPlaceTriggerList() const {
+    return getTriggerListByPlaceId(currentPlaceId());
+}
 
 QList<TriggerModel> PlaceService::currPlaceEnableTriggerList() const {
     QList<TriggerModel> list;
@@ -484,7 +507,9 @@ QList<ScheduleModel> PlaceService::getScheduleListByPlaceId(const QString &place
     return list;
 }
 
-QList<ScheduleModel> PlaceService::currPlaceScheduleList() const { return getScheduleListByPlaceId(currentPlaceId()); }
+QList<ScheduleModel> PlaceService::currPlaceScheduleList() const {
+    return getScheduleListByPlaceId(currentPlaceId());
+}
 
 // --- scan settings ---
 
