@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QAction;
+
+// The address search above the machine table: part of an address, or exact addresses separated
+// by commas. Enter or the button submits; the clear icon only empties the field.
+class PcSearchWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PcSearchWidget(QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    QLineEdit *field() const { return m_field; }
+
+signals:
+    void submitted(const QString &text);
+
+private:
+    void retranslate();
+
+    QLineEdit *m_field;
+    QAction *m_clear;
+    QPushButton *m_submit;
+};
