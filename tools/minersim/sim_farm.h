@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// How a simulated miner misbehaves on its API port (the web port of a faulty miner stays normal,
+// except for Refuse, which leaves the address without any listener).
+enum class SimFault {
+    None,
+    Silent,           // accepts and reads the command, never replies, keeps the connection until the client closes
+    OneCharThenClose, // sends one character, then closes
+    Garbage,          // a short reply of printable junk
+    InvalidUtf8,      // a short reply of bytes that are not UTF-8
+    HugeReply,        // the normal reply padded to several megabytes
+    EndlessReply,     // the normal reply followed by filler that never ends
+    SlowTrickle,      // the normal reply, a few bytes at a time, then closes
+    Refuse,           // nothing listens on the address
+};
+
+QString simFaultName(SimFault fault);
+std::optional<SimFault> simFaultFromName(const QString &name);
+QStringList simFaultNames(); // every fault except None, by command-line name
+
+// A fault for one exact address, or, when `address` is empty, for `percent` % of the addresses
+// (chosen by the farm's seed among the addresses that have no exact rule).
+struct SimFaultRule {
+    SimFault fault = SimFault::None;
+    QString address;
+    int percent = 0;
+};
+
+enum class SimMinerKind { Tessel, TesselQ905, Antminer };
+
+QString simKindName(SimMinerKind kind); // "tessel", "q905", "antminer"
+
+struct SimFarmOptions {
+    QStringList segments;      // address segments, all inside 127.0.0.0/8
+    int tesselPercent = 70;    // ordinary Tessel control boards
+    int q905Percent = 20;      // Tessel with a Q905 control board
+    int antminerPercent = 10;  // Antminer units
+    quint32 seed = 1;          // the same seed gives the same farm
+    int latencyMinMs = 0;      // every reply waits a random time in [min, max] before it starts
+    int latencyMaxMs = 0;
+    QList<SimFaultRule> faults;
+    quint16 apiPort = 4028;
+    quint16 httpPort = 0;      // 0: no web server; 80 is what the real miners use
+    int threads = 1;           // event-loop threads; miners are spread over them
+    int rebootDownMs = 0;      // after a reboot the miner drops connections for this long
+    int idleGapMs = 30;        // a command that is not yet recognisable is taken as complete after this pause
+    int trickleBytes = 8;      // SlowTrickle: bytes per step
+    int trickleIntervalMs = 100;
+    qint64 hugeReplyBytes = 4 * 1024 * 1024;
+    QString webUser = QStringLiteral("root"); // the miners' factory login (web console and set-pool)
+    QString webPassword = QStringLiteral("vulk");
+};
+
+struct SimPoolSlot {
+    QString url;
+    QString user;
+    QString password;
+    bool operator==(const SimPoolSlot &other) const = default;
+};
+
+// A consistent copy of one miner's state, taken under the farm's lock.
+struct SimMinerState {
+    QString ip;         // where the miner listens now
+    QString originalIp; // where it listened when the farm started
+    SimMinerKind kind = SimMinerKind::Tessel;
+    SimFault fault = SimFault::None;
+
+    QString dna;
+    QString cpu;
+    QString model;
+    QString firmwareVersion;
+    QString mac;
+
+    bool ledOn = false;
+    bool sleeping = false;
+    QList<SimPoolSlot> pools;
+    QString ipMode; // "DHCP" or "Static"
+    QString staticIp;
+    QString mask;
+    QString gateway;
+    QString dns1;
+    QString dns2;
+    QString workMode;
+    QString workLevel;
+    int reboots = 0;
+
+    // Firmware in pieces (ordinary Tessel boards).
+    int upgradePieces = 0;
+    qint64 upgradeBytes = 0;
+    qint64 upgradeFileSize = 0;
+    bool upgradeComplete = false;
+    int upgradeErrors = 0;
+    // Firmware by web upload (Q905 and Antminer).
+    int httpUploads = 0;
+    qint64 lastUploadBytes = 0;
+    int webLogins = 0;
+
+    QHash<QString, int> commandCounts; // by command name: "estats", "version", "ascset|0,led", ...
+    int commandsReceived = 0;
+    QString lastCommand;
+
+    bool isValid() const { return !ip.isEmpty(); }
+};
+
+class SimFarmCore;
+class SimEventLoop;
+
+// A farm of simulated miners served on loopback addresses by its own epoll threads.
+// start() returns once every address listens, so the calling thread may use blocking clients.
+class SimFarm {
+public:
+    explicit SimFarm(SimFarmOptions options);
+    ~SimFarm();
+    SimFarm(const SimFarm &) = delete;
+    SimFarm &operator=(const SimFarm &) = delete;
+
+    // Fails (with a readable reason) on a bad segment, an address outside 127.0.0.0/8,
+    // too few file descriptors or an address already in use.
+    bool start(QString *error = nullptr);
+    void stop();
+    bool isRunning() const;
+
+    QStringList addresses() const; // current addresses, in segment order
+    SimMinerState state(const QString &ip) const; // invalid state when nothing is at `ip`
+    QList<SimMinerState> states() const;
+    const SimFarmOptions &options() const;
+
+    // File descriptors a farm of this size needs: one per listener, plus a margin for connections.
+    static qint64 descriptorsNeeded(qint64 miners, bool withHttp);
+
+private:
+    SimFarmOptions m_options;
+    std::shared_ptr<SimFarmCore> m_core;
+    std::vector<std::unique_ptr<SimEventLoop>> m_loops;
+};
