@@ -101,6 +101,7 @@ private slots:
         QTest::newRow("DHW is not HW") << "MH[0] DHW[5]HW[7]" << "hw" << "";
         QTest::newRow("empty brackets match nothing") << "Ver[] DNA[1]" << "ver" << "";
         QTest::newRow("a later non-empty group still counts") << "Temp[] Temp[31]" << "temp" << "31";
+        QTest::newRow("a nested bracket skips to the next tag") << "Ver[Ver[x] Ver[y]" << "ver" << "x";
         QTest::newRow("first group wins") << "Temp[25] Temp[31]" << "temp" << "25";
         QTest::newRow("missing tag gives empty text") << "Temp[25]" << "dna" << "";
         QTest::newRow("Led is not LED") << "LED[1] Led[0]" << "led" << "0";

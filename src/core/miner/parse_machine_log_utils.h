@@ -12,8 +12,8 @@
 class ParseMachineLogUtils {
 public:
     struct RegexEntry {
-        QString field; // record field filled by the first match
-        QRegularExpression expression;
+        QString field;                 // record field filled by the first match
+        QRegularExpression expression; // the value is capture group 1
     };
 
     // The network settings of an "ascset|0,ip" reply: the four blank-separated words of its IP group.
@@ -26,6 +26,7 @@ public:
 
     // The 78 expressions in table order, compiled once per thread on first use.
     static const std::vector<RegexEntry> &regexList();
+    // Like the table entries, these capture the bracket content in group 1.
     static const QRegularExpression &ipRegex();
     static const QRegularExpression &ledRegex();
     static const QRegularExpression &workLevelFallbackRegex();
