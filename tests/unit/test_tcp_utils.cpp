@@ -230,6 +230,20 @@ private slots:
         QVERIFY(log.lines().isEmpty());
     }
 
+    void resetAfterConnectingIsLoggedAndCostsTheReplyTimeout() {
+        FaultServer server([](int fd, const std::atomic_bool &) {
+            const linger reset{1, 0}; // close with RST instead of FIN
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        });
+        LogWatch log;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ask(server.port()), std::nullopt);
+        QVERIFY2(clock.elapsed() >= replyTimeoutMs - 20, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(log.count("TCP 错误1: "), 1);
+        QCOMPARE(log.count("TCP 错误2: "), 0);
+    }
+
     void cancelFlagEndsTheWaitPromptly() {
         FaultServer server([](int, const std::atomic_bool &stop) { FaultServer::holdOpen(stop); });
         std::atomic_bool cancel{false};
