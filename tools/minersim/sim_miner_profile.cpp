@@ -55,7 +55,7 @@ SimMinerProfile makeSimMinerProfile(SimMinerKind kind, quint32 seed, int index, 
             chips << base + dice.between(0, 8);
         p.chipTemps << chips;
     }
-    const int fanCount = kind == SimMinerKind::Antminer ? 4 : dice.between(2, 4);
+    const int fanCount = 4;
     const int fanBase = dice.between(3600, 5400);
     for (int f = 0; f < fanCount; ++f)
         p.fans << fanBase + dice.between(-120, 120);

@@ -70,7 +70,7 @@ QByteArray moduleItems(const SimReplyContext &c) {
     const double perBoard = rate(c, p.rate5s) / 3.0;
 
     QList<QPair<QByteArray, QByteArray>> items = {
-        {"Ver", p.firmware.toUtf8()},
+        {"Ver", c.state.firmwareVersion.toUtf8()},
         {"DNA", p.dna.toUtf8()},
         {"MEMFREE", QByteArray::number(p.memFree)},
         {"NETFAIL", "0 0 0 0 0 0 0 0"},
