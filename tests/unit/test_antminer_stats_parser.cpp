@@ -27,7 +27,8 @@ MachineLogModel statsRecord(const QString &reply, Mode mode = Mode::Scan) {
 
 // The smallest reply of the right shape; `stats` replaces the first STATS element's members.
 QString statsReply(const QString &stats) {
-    return QStringLiteral(R"({"STATUS":{"STATUS":"S","WHEN":"1"},"INFO":{"miner_version":"v","type":"t"},"STATS":[{%1}]})")
+    return QStringLiteral(
+               R"({"STATUS":{"STATUS":"S","WHEN":"1"},"INFO":{"miner_version":"v","type":"t"},"STATS":[{%1}]})")
         .arg(stats);
 }
 
@@ -105,10 +106,14 @@ private slots:
         QTest::newRow("six fans: fields hold four, summaries cover six")
             << "4800,4800,4800,4800,0,0" << QStringList{"4800", "4800", "4800", "4800"} << "53%"
             << "NORMAL NORMAL NORMAL NORMAL FAILED FAILED";
-        QTest::newRow("two fans") << "3000,3000" << QStringList{"3000", "3000", "", ""} << "50%" << "NORMAL NORMAL";
-        QTest::newRow("faster than full speed") << "6600" << QStringList{"6600", "", "", ""} << "100%" << "NORMAL";
-        QTest::newRow("tie rounds up") << "3750" << QStringList{"3750", "", "", ""} << "63%" << "NORMAL";
-        QTest::newRow("no fans") << "" << QStringList{"", "", "", ""} << "" << "";
+        QTest::newRow("two fans") << "3000,3000" << QStringList{"3000", "3000", "", ""} << "50%"
+                                  << "NORMAL NORMAL";
+        QTest::newRow("faster than full speed") << "6600" << QStringList{"6600", "", "", ""} << "100%"
+                                                << "NORMAL";
+        QTest::newRow("tie rounds up") << "3750" << QStringList{"3750", "", "", ""} << "63%"
+                                       << "NORMAL";
+        QTest::newRow("no fans") << "" << QStringList{"", "", "", ""} << ""
+                                 << "";
     }
 
     void fanListLengths() {
@@ -116,9 +121,8 @@ private slots:
         QFETCH(QStringList, fanFields);
         QFETCH(QString, fanr);
         QFETCH(QString, fanstatus);
-        const MachineLogModel record =
-            statsRecord(statsReply(rates + QStringLiteral(R"(,"fan":[%1],"chain":[{"sn":"a","temp_chip":[50]}])")
-                                               .arg(fans)));
+        const MachineLogModel record = statsRecord(
+            statsReply(rates + QStringLiteral(R"(,"fan":[%1],"chain":[{"sn":"a","temp_chip":[50]}])").arg(fans)));
         QCOMPARE((QStringList{*record.fan1, *record.fan2, *record.fan3, *record.fan4}), fanFields);
         QCOMPARE(record.fanr, std::optional<QString>(fanr));
         QCOMPARE(record.fanstatus, std::optional<QString>(fanstatus));
@@ -133,8 +137,7 @@ private slots:
             << QStringLiteral(R"({"STATUS":[],"INFO":{},"STATS":[{%1,%2}]})").arg(rates, chain) << int(Mode::Scan);
         QTest::newRow("STATS empty") << R"({"STATUS":{},"INFO":{},"STATS":[]})" << int(Mode::Scan);
         QTest::newRow("no chain") << statsReply(rates + R"(,"fan":[6000],"chain":[])") << int(Mode::Scan);
-        QTest::newRow("missing rate") << statsReply(R"("rate_ideal":1000,"rate_avg":1000,)" + chain)
-                                      << int(Mode::Scan);
+        QTest::newRow("missing rate") << statsReply(R"("rate_ideal":1000,"rate_avg":1000,)" + chain) << int(Mode::Scan);
         QTest::newRow("rate as text") << statsReply(R"("rate_ideal":"1000","rate_5s":1,"rate_avg":1,)" + chain)
                                       << int(Mode::Scan);
         QTest::newRow("fractional fan") << statsReply(rates + R"(,"fan":[4800.5],"chain":[{"temp_chip":[50]}])")

@@ -40,11 +40,16 @@ private slots:
         QTest::addColumn<QString>("cpu");
         QTest::addColumn<QString>("machineType");
         QTest::addColumn<MachineKind>("kind");
-        QTest::newRow("ordinary board") << "CV1835" << "Tessel" << MachineKind::Ordinary;
-        QTest::newRow("empty cpu") << "" << "" << MachineKind::Ordinary;
-        QTest::newRow("Q905 inside the cpu text") << "A-Q905-B" << "Tessel" << MachineKind::Q905;
-        QTest::newRow("Antminer") << "" << "蚂蚁矿机" << MachineKind::Antminer;
-        QTest::newRow("case matters") << "q905" << "Tessel" << MachineKind::Ordinary;
+        QTest::newRow("ordinary board") << "CV1835"
+                                        << "Tessel" << MachineKind::Ordinary;
+        QTest::newRow("empty cpu") << ""
+                                   << "" << MachineKind::Ordinary;
+        QTest::newRow("Q905 inside the cpu text") << "A-Q905-B"
+                                                  << "Tessel" << MachineKind::Q905;
+        QTest::newRow("Antminer") << ""
+                                  << "蚂蚁矿机" << MachineKind::Antminer;
+        QTest::newRow("case matters") << "q905"
+                                      << "Tessel" << MachineKind::Ordinary;
     }
 
     void machineKind() {
@@ -64,29 +69,46 @@ private slots:
         QTest::addColumn<QString>("q905");
         QTest::addColumn<QString>("antminer");
         const QString setPool = "ascset|0,setpool,root,vulk,0,stratum+tcp://p:3333,acct.w1,x";
-        QTest::newRow("reboot") << "ascset|0,reboot,1" << "ascset|0,reboot,1" << "ascset|0,reboot,1"
+        QTest::newRow("reboot") << "ascset|0,reboot,1"
+                                << "ascset|0,reboot,1"
+                                << "ascset|0,reboot,1"
                                 << R"({"command":"restart"})";
-        QTest::newRow("sleep") << "ascset|0,softoff" << "ascset|0,softoff" << "ascset|0,softoff,1:1700000000"
+        QTest::newRow("sleep") << "ascset|0,softoff"
+                               << "ascset|0,softoff"
+                               << "ascset|0,softoff,1:1700000000"
                                << "ascset|0,softoff";
         QTest::newRow("set pool") << setPool << setPool << "setpool|root,vulk,0,stratum+tcp://p:3333,acct.w1,x"
                                   << "addpool";
-        QTest::newRow("normal mode") << "ascset|0,workmode,0" << "ascset|0,workmode,0" << notSent
-                                     << "ascset|0,workmode,0";
-        QTest::newRow("high performance") << "ascset|0,workmode,1" << "ascset|0,workmode,1" << notSent
-                                          << "ascset|0,workmode,1";
-        QTest::newRow("power mode") << "ascset|0,workmode,2" << "ascset|0,workmode,2" << "ascset|0,workmode,set,0"
+        QTest::newRow("normal mode") << "ascset|0,workmode,0"
+                                     << "ascset|0,workmode,0" << notSent << "ascset|0,workmode,0";
+        QTest::newRow("high performance") << "ascset|0,workmode,1"
+                                          << "ascset|0,workmode,1" << notSent << "ascset|0,workmode,1";
+        QTest::newRow("power mode") << "ascset|0,workmode,2"
+                                    << "ascset|0,workmode,2"
+                                    << "ascset|0,workmode,set,0"
                                     << "ascset|0,workmode,2";
-        QTest::newRow("power level 13") << "ascset|0,power-level-set,13" << "ascset|0,power-level-set,13"
-                                        << "ascset|0,worklevel,set,3" << "ascset|0,power-level-set,13";
-        QTest::newRow("power level 1") << "ascset|0,power-level-set,1" << "ascset|0,power-level-set,1"
-                                       << "ascset|0,worklevel,set,-1" << "ascset|0,power-level-set,1";
-        QTest::newRow("power level 0") << "ascset|0,power-level-set,0" << "ascset|0,power-level-set,0"
-                                       << "ascset|0,worklevel,set,0" << "ascset|0,power-level-set,0";
-        QTest::newRow("power level 16") << "ascset|0,power-level-set,16" << "ascset|0,power-level-set,16" << notSent
-                                        << "ascset|0,power-level-set,16";
-        QTest::newRow("LED on") << "ascset|0,led,0-1" << "ascset|0,led,0-1" << "ascset|0,led,0-1"
+        QTest::newRow("power level 13") << "ascset|0,power-level-set,13"
+                                        << "ascset|0,power-level-set,13"
+                                        << "ascset|0,worklevel,set,3"
+                                        << "ascset|0,power-level-set,13";
+        QTest::newRow("power level 1") << "ascset|0,power-level-set,1"
+                                       << "ascset|0,power-level-set,1"
+                                       << "ascset|0,worklevel,set,-1"
+                                       << "ascset|0,power-level-set,1";
+        QTest::newRow("power level 0") << "ascset|0,power-level-set,0"
+                                       << "ascset|0,power-level-set,0"
+                                       << "ascset|0,worklevel,set,0"
+                                       << "ascset|0,power-level-set,0";
+        QTest::newRow("power level 16") << "ascset|0,power-level-set,16"
+                                        << "ascset|0,power-level-set,16" << notSent << "ascset|0,power-level-set,16";
+        QTest::newRow("LED on") << "ascset|0,led,0-1"
+                                << "ascset|0,led,0-1"
+                                << "ascset|0,led,0-1"
                                 << "ascset|0,led,0-1";
-        QTest::newRow("free command") << "summary" << "summary" << "summary" << "summary";
+        QTest::newRow("free command") << "summary"
+                                      << "summary"
+                                      << "summary"
+                                      << "summary";
     }
 
     void formsPerMachineKind() {
@@ -118,17 +140,17 @@ private slots:
         const QStringList staticIp = CommandVocabulary::buttonCommands("10");
         const QStringList powerNoRestart{"ascset|0,workmode,2", "ascset|0,power-level-set,16"};
         QTest::newRow("DHCP, Q905 restarts by itself") << dhcp << MachineKind::Q905 << QStringList{"ascset|0,ip,d"};
-        QTest::newRow("DHCP, ordinary board") << dhcp << MachineKind::Ordinary
-                                              << QStringList{"ascset|0,ip,d", "ascset|0,reboot,1"};
+        QTest::newRow("DHCP, ordinary board")
+            << dhcp << MachineKind::Ordinary << QStringList{"ascset|0,ip,d", "ascset|0,reboot,1"};
         QTest::newRow("static, Q905") << staticIp << MachineKind::Q905
                                       << QStringList{"ascset|0,ip,s,[%ip%],[%mask%],[%gateway%]"};
-        QTest::newRow("reboot alone, Q905 keeps it") << CommandVocabulary::buttonCommands("3") << MachineKind::Q905
-                                                     << QStringList{"ascset|0,reboot,1"};
-        QTest::newRow("power mode level 16, Q905") << powerNoRestart << MachineKind::Q905
-                                                   << QStringList{"ascset|0,workmode,set,0"};
+        QTest::newRow("reboot alone, Q905 keeps it")
+            << CommandVocabulary::buttonCommands("3") << MachineKind::Q905 << QStringList{"ascset|0,reboot,1"};
+        QTest::newRow("power mode level 16, Q905")
+            << powerNoRestart << MachineKind::Q905 << QStringList{"ascset|0,workmode,set,0"};
         QTest::newRow("power mode level 16, ordinary") << powerNoRestart << MachineKind::Ordinary << powerNoRestart;
-        QTest::newRow("normal mode, Q905 gets nothing") << QStringList{"ascset|0,workmode,0"} << MachineKind::Q905
-                                                        << QStringList{};
+        QTest::newRow("normal mode, Q905 gets nothing")
+            << QStringList{"ascset|0,workmode,0"} << MachineKind::Q905 << QStringList{};
         QTest::newRow("reboot batch, Antminer") << CommandVocabulary::buttonCommands("3") << MachineKind::Antminer
                                                 << QStringList{R"({"command":"restart"})"};
     }
@@ -189,16 +211,15 @@ private slots:
         QTest::addColumn<bool>("logsError");
         const ScanIpModel full = item("10.0.3.25", "10.0.3.99", "255.255.255.0", "10.0.3.1");
         const ScanIpModel freeCommand = item("10.0.3.25", std::nullopt, std::nullopt, std::nullopt);
-        QTest::newRow("worker.ip form")
-            << "ascset|0,setpool,root,vulk,0,url,acct.w1.[%work_ip%],x" << full
-            << "ascset|0,setpool,root,vulk,0,url,acct.w1.10x0x3x25,x" << false;
+        QTest::newRow("worker.ip form") << "ascset|0,setpool,root,vulk,0,url,acct.w1.[%work_ip%],x" << full
+                                        << "ascset|0,setpool,root,vulk,0,url,acct.w1.10x0x3x25,x" << false;
         QTest::newRow("static address") << "ascset|0,ip,s,[%ip%],[%mask%],[%gateway%]" << full
                                         << "ascset|0,ip,s,10.0.3.99,255.255.255.0,10.0.3.1" << false;
         QTest::newRow("static without mask and gateway")
             << "ascset|0,ip,s,[%ip%],[%mask%],[%gateway%]" << item("10.0.0.5", "10.0.0.5", "", "")
             << "ascset|0,ip,s,10.0.0.5,," << false;
-        QTest::newRow("free command with work_ip") << "echo [%work_ip%] [%work_ip%]" << freeCommand
-                                                   << "echo 10x0x3x25 10x0x3x25" << false;
+        QTest::newRow("free command with work_ip")
+            << "echo [%work_ip%] [%work_ip%]" << freeCommand << "echo 10x0x3x25 10x0x3x25" << false;
         QTest::newRow("free command with ip is sent as typed")
             << "x [%work_ip%] [%ip%]" << freeCommand << "x [%work_ip%] [%ip%]" << true;
         QTest::newRow("no placeholders") << "estats" << ScanIpModel() << "estats" << false;

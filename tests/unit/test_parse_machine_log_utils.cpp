@@ -17,7 +17,9 @@ QString fixture(const char *name) {
 }
 
 // Small replies carry hash rates so that parse gets past its number conversion.
-QString withRates(const QString &text) { return text + QStringLiteral(" GHSspd[1000] GHSavg[1000]"); }
+QString withRates(const QString &text) {
+    return text + QStringLiteral(" GHSspd[1000] GHSavg[1000]");
+}
 
 QString field(const MachineLogModel &record, const QString &name) {
     const QVariant value = record.value(name);
@@ -97,24 +99,57 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("HW needs a blank before it") << "MH[0] DHW[5] HW[7]" << "hw" << "7";
-        QTest::newRow("DHW is not HW") << "MH[0] DHW[5]HW[7]" << "hw" << "";
-        QTest::newRow("empty brackets match nothing") << "Ver[] DNA[1]" << "ver" << "";
-        QTest::newRow("a later non-empty group still counts") << "Temp[] Temp[31]" << "temp" << "31";
-        QTest::newRow("a nested bracket skips to the next tag") << "Ver[Ver[x] Ver[y]" << "ver" << "x";
-        QTest::newRow("first group wins") << "Temp[25] Temp[31]" << "temp" << "25";
-        QTest::newRow("missing tag gives empty text") << "Temp[25]" << "dna" << "";
-        QTest::newRow("Led is not LED") << "LED[1] Led[0]" << "led" << "0";
-        QTest::newRow("MW is not MW0") << "MW0[9] MW[4]" << "mw" << "4";
-        QTest::newRow("only WORKLEVEL") << "WORKLEVEL[3]" << "worklevel" << "3";
+        QTest::newRow("HW needs a blank before it") << "MH[0] DHW[5] HW[7]"
+                                                    << "hw"
+                                                    << "7";
+        QTest::newRow("DHW is not HW") << "MH[0] DHW[5]HW[7]"
+                                       << "hw"
+                                       << "";
+        QTest::newRow("empty brackets match nothing") << "Ver[] DNA[1]"
+                                                      << "ver"
+                                                      << "";
+        QTest::newRow("a later non-empty group still counts") << "Temp[] Temp[31]"
+                                                              << "temp"
+                                                              << "31";
+        QTest::newRow("a nested bracket skips to the next tag") << "Ver[Ver[x] Ver[y]"
+                                                                << "ver"
+                                                                << "x";
+        QTest::newRow("first group wins") << "Temp[25] Temp[31]"
+                                          << "temp"
+                                          << "25";
+        QTest::newRow("missing tag gives empty text") << "Temp[25]"
+                                                      << "dna"
+                                                      << "";
+        QTest::newRow("Led is not LED") << "LED[1] Led[0]"
+                                        << "led"
+                                        << "0";
+        QTest::newRow("MW is not MW0") << "MW0[9] MW[4]"
+                                       << "mw"
+                                       << "4";
+        QTest::newRow("only WORKLEVEL") << "WORKLEVEL[3]"
+                                        << "worklevel"
+                                        << "3";
         QTest::newRow("power-level runs to the next bracket") << "x --power-level 14 ok] WORKLEVEL[3]"
-                                                              << "worklevel" << "14 ok";
-        QTest::newRow("no level at all") << "Temp[1]" << "worklevel" << "";
-        QTest::newRow("status letters") << "STATUS=S,When=1700000123,Code=70" << "status" << "S";
-        QTest::newRow("when digits") << "STATUS=S,When=1700000123,Code=70" << "when" << "1700000123";
-        QTest::newRow("code digits") << "STATUS=S,When=1700000123,Code=70" << "code" << "70";
-        QTest::newRow("values are not trimmed") << "Fan1[ 4800 ]" << "fan1" << " 4800 ";
-        QTest::newRow("no dash, no type") << "Ver[TS1]" << "type" << "";
+                                                              << "worklevel"
+                                                              << "14 ok";
+        QTest::newRow("no level at all") << "Temp[1]"
+                                         << "worklevel"
+                                         << "";
+        QTest::newRow("status letters") << "STATUS=S,When=1700000123,Code=70"
+                                        << "status"
+                                        << "S";
+        QTest::newRow("when digits") << "STATUS=S,When=1700000123,Code=70"
+                                     << "when"
+                                     << "1700000123";
+        QTest::newRow("code digits") << "STATUS=S,When=1700000123,Code=70"
+                                     << "code"
+                                     << "70";
+        QTest::newRow("values are not trimmed") << "Fan1[ 4800 ]"
+                                                << "fan1"
+                                                << " 4800 ";
+        QTest::newRow("no dash, no type") << "Ver[TS1]"
+                                          << "type"
+                                          << "";
     }
 
     void tagRules() {
@@ -150,14 +185,22 @@ private slots:
     void hashRatesInTeraWithTwoDecimals_data() {
         QTest::addColumn<QString>("giga");
         QTest::addColumn<QString>("tera");
-        QTest::newRow("whole thousands") << "95000" << "95.00";
-        QTest::newRow("a half") << "95500" << "95.50";
-        QTest::newRow("below the tie") << "95004.99" << "95.00";
-        QTest::newRow("exact tie rounds up") << "125" << "0.13";
-        QTest::newRow("exact tie, odd eighth") << "625" << "0.63";
-        QTest::newRow("near tie below in binary") << "1005" << "1.00"; // 1.005 is 1.00499999...
-        QTest::newRow("zero") << "0" << "0.00";
-        QTest::newRow("blanks around") << " 95000 " << "95.00";
+        QTest::newRow("whole thousands") << "95000"
+                                         << "95.00";
+        QTest::newRow("a half") << "95500"
+                                << "95.50";
+        QTest::newRow("below the tie") << "95004.99"
+                                       << "95.00";
+        QTest::newRow("exact tie rounds up") << "125"
+                                             << "0.13";
+        QTest::newRow("exact tie, odd eighth") << "625"
+                                               << "0.63";
+        QTest::newRow("near tie below in binary") << "1005"
+                                                  << "1.00"; // 1.005 is 1.00499999...
+        QTest::newRow("zero") << "0"
+                              << "0.00";
+        QTest::newRow("blanks around") << " 95000 "
+                                       << "95.00";
     }
 
     void hashRatesInTeraWithTwoDecimals() {
@@ -198,10 +241,14 @@ private slots:
     void ledStatus_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ordinary lit") << "STATUS=I,Msg=ASC 0 set info: LED[1]" << "1";
-        QTest::newRow("Q905 lit") << "LED[170] LED[0]" << "170";
-        QTest::newRow("no LED group") << "STATUS=E,Msg=Invalid command" << "";
-        QTest::newRow("Led is not LED") << "Led[1]" << "";
+        QTest::newRow("ordinary lit") << "STATUS=I,Msg=ASC 0 set info: LED[1]"
+                                      << "1";
+        QTest::newRow("Q905 lit") << "LED[170] LED[0]"
+                                  << "170";
+        QTest::newRow("no LED group") << "STATUS=E,Msg=Invalid command"
+                                      << "";
+        QTest::newRow("Led is not LED") << "Led[1]"
+                                        << "";
     }
 
     void ledStatus() {
@@ -267,9 +314,9 @@ private slots:
     void poolsReplyFailureKeepsEarlierPools() {
         QStringList seen;
         const auto collect = [&](const MachinePoolModel &p) { seen << p.pool; };
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 MachinePoolModel::readReply(
-                                     R"({"POOLS":[{"POOL":0},{"POOL":1,"Stratum Active":"yes"}]})", collect));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            MachinePoolModel::readReply(R"({"POOLS":[{"POOL":0},{"POOL":1,"Stratum Active":"yes"}]})", collect));
         QCOMPARE(seen, QStringList{"0"});
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, MachinePoolModel::readReply("{}", collect));
     }

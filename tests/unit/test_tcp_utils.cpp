@@ -253,8 +253,7 @@ private slots:
         });
         QElapsedTimer clock;
         clock.start();
-        const auto reply =
-            TcpUtils::sendTcpRequest("127.0.0.1", server.port(), "estats", 10000, 10000, &cancel);
+        const auto reply = TcpUtils::sendTcpRequest("127.0.0.1", server.port(), "estats", 10000, 10000, &cancel);
         const qint64 elapsed = clock.elapsed();
         canceller.join();
         QCOMPARE(reply, std::nullopt);

@@ -15,7 +15,9 @@ namespace {
 // An Antminer at full fan speed turns 6000 revolutions per minute.
 constexpr double fullFanSpeed = 6000.0;
 
-[[noreturn]] void shapeError(const std::string &what) { throw std::invalid_argument("Antminer stats: " + what); }
+[[noreturn]] void shapeError(const std::string &what) {
+    throw std::invalid_argument("Antminer stats: " + what);
+}
 
 const MinerJson &objectMember(const MinerJson &parent, QStringView name) {
     const MinerJson *value = parent.member(name);
@@ -61,7 +63,9 @@ QList<qint64> wholeNumbers(const MinerJson *list, const char *what) {
     return numbers;
 }
 
-QString emptyText() { return QStringLiteral(""); }
+QString emptyText() {
+    return QStringLiteral("");
+}
 
 } // namespace
 

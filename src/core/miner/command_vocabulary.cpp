@@ -10,7 +10,9 @@
 
 namespace {
 
-KeyValueModel entry(const char *code, const QString &value) { return {QString::fromLatin1(code), value}; }
+KeyValueModel entry(const char *code, const QString &value) {
+    return {QString::fromLatin1(code), value};
+}
 
 void requireField(const QString &value, const char *what) {
     for (QChar c : value) {
@@ -41,13 +43,13 @@ namespace HiConstant {
 
 const QList<KeyValueModel> &buttonListTxt() {
     static const QList<KeyValueModel> list{
-        entry("1", QStringLiteral("开灯")),       entry("2", QStringLiteral("关灯")),
-        entry("3", QStringLiteral("重启")),       entry("7", QStringLiteral("更改矿池")),
-        entry("9", QStringLiteral("升级")),       entry("4", QStringLiteral("更改IP")),
-        entry("8", QStringLiteral("设为DHCP")),   entry("10", QStringLiteral("设为STATIC")),
-        entry("11", QStringLiteral("睡眠")),      entry("13", QStringLiteral("唤醒")),
-        entry("5", QStringLiteral("切换模式")),   entry("12", QStringLiteral("日志监控")),
-        entry("6", QStringLiteral("发送指令")),   entry("14", QStringLiteral("导出")),
+        entry("1", QStringLiteral("开灯")),     entry("2", QStringLiteral("关灯")),
+        entry("3", QStringLiteral("重启")),     entry("7", QStringLiteral("更改矿池")),
+        entry("9", QStringLiteral("升级")),     entry("4", QStringLiteral("更改IP")),
+        entry("8", QStringLiteral("设为DHCP")), entry("10", QStringLiteral("设为STATIC")),
+        entry("11", QStringLiteral("睡眠")),    entry("13", QStringLiteral("唤醒")),
+        entry("5", QStringLiteral("切换模式")), entry("12", QStringLiteral("日志监控")),
+        entry("6", QStringLiteral("发送指令")), entry("14", QStringLiteral("导出")),
     };
     return list;
 }
@@ -62,9 +64,9 @@ const QList<KeyValueModel> &monitoringCycleListTxt() {
 
 const QList<KeyValueModel> &powerLevelMappingListTxt() {
     static const QList<KeyValueModel> list{
-        entry("1", QStringLiteral("-1")), entry("2", QStringLiteral("-2")), entry("3", QStringLiteral("-3")),
-        entry("4", QStringLiteral("-4")), entry("11", QStringLiteral("1")), entry("12", QStringLiteral("2")),
-        entry("13", QStringLiteral("3")), entry("14", QStringLiteral("4")), entry("15", QStringLiteral("5")),
+        entry("1", QStringLiteral("-1")),  entry("2", QStringLiteral("-2")), entry("3", QStringLiteral("-3")),
+        entry("4", QStringLiteral("-4")),  entry("11", QStringLiteral("1")), entry("12", QStringLiteral("2")),
+        entry("13", QStringLiteral("3")),  entry("14", QStringLiteral("4")), entry("15", QStringLiteral("5")),
         entry("16", QStringLiteral("16")),
     };
     return list;
@@ -192,7 +194,9 @@ QStringList CommandVocabulary::adaptForMachine(const QStringList &commands, Mach
     return adapted;
 }
 
-bool CommandVocabulary::hasNoReply(const std::optional<QString> &reply) { return !reply || reply->isEmpty(); }
+bool CommandVocabulary::hasNoReply(const std::optional<QString> &reply) {
+    return !reply || reply->isEmpty();
+}
 
 bool CommandVocabulary::isFailureResult(const QString &value) {
     return value == CommandResult::noResponse || value == CommandResult::failed;
@@ -203,7 +207,9 @@ bool CommandVocabulary::isSwitchModeSuccess(const QString &reply) {
            reply.contains(QLatin1String("STATUS=S"));
 }
 
-bool CommandVocabulary::isUpgradePieceFailure(const QString &reply) { return reply.contains(QLatin1String("failed")); }
+bool CommandVocabulary::isUpgradePieceFailure(const QString &reply) {
+    return reply.contains(QLatin1String("failed"));
+}
 
 bool CommandVocabulary::isLedLit(const QString &ledState, MachineKind kind) {
     switch (kind) {

@@ -22,8 +22,7 @@ private:
     static constexpr int maxDepth = 128;
 
     [[noreturn]] void fail(const char *what) const {
-        throw std::invalid_argument(std::string("FormatException: ") + what + " at offset " +
-                                    std::to_string(m_pos));
+        throw std::invalid_argument(std::string("FormatException: ") + what + " at offset " + std::to_string(m_pos));
     }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
@@ -163,14 +162,30 @@ private:
             const char16_t e = peek();
             ++m_pos;
             switch (e) {
-            case u'"': out.append(u'"'); break;
-            case u'\\': out.append(u'\\'); break;
-            case u'/': out.append(u'/'); break;
-            case u'b': out.append(u'\b'); break;
-            case u'f': out.append(u'\f'); break;
-            case u'n': out.append(u'\n'); break;
-            case u'r': out.append(u'\r'); break;
-            case u't': out.append(u'\t'); break;
+            case u'"':
+                out.append(u'"');
+                break;
+            case u'\\':
+                out.append(u'\\');
+                break;
+            case u'/':
+                out.append(u'/');
+                break;
+            case u'b':
+                out.append(u'\b');
+                break;
+            case u'f':
+                out.append(u'\f');
+                break;
+            case u'n':
+                out.append(u'\n');
+                break;
+            case u'r':
+                out.append(u'\r');
+                break;
+            case u't':
+                out.append(u'\t');
+                break;
             case u'u': {
                 int code = 0;
                 for (int i = 0; i < 4; ++i) {
@@ -222,9 +237,13 @@ private:
     qsizetype m_pos = 0;
 };
 
-MinerJson MinerJson::parse(QStringView text) { return MinerJsonReader(text).readDocument(); }
+MinerJson MinerJson::parse(QStringView text) {
+    return MinerJsonReader(text).readDocument();
+}
 
-double MinerJson::toDouble() const { return m_kind == Kind::Number ? m_text.toDouble() : 0.0; }
+double MinerJson::toDouble() const {
+    return m_kind == Kind::Number ? m_text.toDouble() : 0.0;
+}
 
 std::optional<qint64> MinerJson::toWholeNumber() const {
     if (m_kind != Kind::Number || m_text.contains(u'.') || m_text.contains(u'e') || m_text.contains(u'E'))

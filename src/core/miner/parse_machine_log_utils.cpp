@@ -28,26 +28,84 @@ QRegularExpression compiled(const QString &pattern) {
 std::vector<ParseMachineLogUtils::RegexEntry> buildRegexList() {
     // Table order; an empty tag marks an entry written out in full below.
     static const std::pair<const char *, const char *> table[] = {
-        {"status", nullptr},     {"when", nullptr},        {"code", nullptr},       {"ver", "Ver"},
-        {"dna", "DNA"},          {"memfree", "MEMFREE"},   {"netfail", "NETFAIL"},  {"systemstatu", "SYSTEMSTATU"},
-        {"elapsed", "Elapsed"},  {"bootby", "BOOTBY"},     {"lw", "LW"},            {"mh", "MH"},
-        {"dhw", "DHW"},          {"hw", nullptr},          {"dh", "DH"},            {"temp", "Temp"},
-        {"tmax", "TMax"},        {"tavg", "TAvg"},         {"fan1", "Fan1"},        {"fan2", "Fan2"},
-        {"fan3", "Fan3"},        {"fan4", "Fan4"},         {"fanr", "FanR"},        {"vo", "Vo"},
-        {"ps", "PS"},            {"pll0", "PLL0"},         {"pll1", "PLL1"},        {"pll2", "PLL2"},
-        {"ghsspd", "GHSspd"},    {"dhspd", "DHspd"},       {"ghsmm", "GHSmm"},      {"ghsavg", "GHSavg"},
-        {"wu", "WU"},            {"freq", "Freq"},         {"led", "Led"},          {"mghs", "MGHS"},
-        {"mtmax", "MTmax"},      {"mtavg", "MTavg"},       {"ta", "TA"},            {"core", "Core"},
-        {"cpu", "CPU"},          {"ping", "PING"},         {"pows", "POWS"},        {"eeprom", "EEPROM"},
-        {"hashs", "HASHS"},      {"pools", "POOLS"},       {"softoff", "SoftOFF"},  {"echu", "ECHU"},
-        {"ecmm", "ECMM"},        {"sf0", "SF0"},           {"sf1", "SF1"},          {"sf2", "SF2"},
-        {"pvtT0", "PVT_T0"},     {"pvtT1", "PVT_T1"},      {"pvtT2", "PVT_T2"},     {"pvtV0", "PVT_V0"},
-        {"pvtV1", "PVT_V1"},     {"pvtV2", "PVT_V2"},      {"mw", "MW"},            {"mw0", "MW0"},
-        {"mw1", "MW1"},          {"mw2", "MW2"},           {"crc", "CRC"},          {"facopts0", "FACOPTS0"},
-        {"facopts1", "FACOPTS1"}, {"facopts2", "FACOPTS2"}, {"ataopts0", "ATAOPTS0"}, {"ataopts1", "ATAOPTS1"},
-        {"ataopts2", "ATAOPTS2"}, {"adj", "ADJ"},           {"cop", "COP"},          {"mpo", "MPO"},
-        {"mvl", "MVL"},          {"atabd0", "ATABD0"},     {"atabd1", "ATABD1"},    {"atabd2", "ATABD2"},
-        {"workmode", "WORKMODE"}, {"worklevel", nullptr},
+        {"status", nullptr},
+        {"when", nullptr},
+        {"code", nullptr},
+        {"ver", "Ver"},
+        {"dna", "DNA"},
+        {"memfree", "MEMFREE"},
+        {"netfail", "NETFAIL"},
+        {"systemstatu", "SYSTEMSTATU"},
+        {"elapsed", "Elapsed"},
+        {"bootby", "BOOTBY"},
+        {"lw", "LW"},
+        {"mh", "MH"},
+        {"dhw", "DHW"},
+        {"hw", nullptr},
+        {"dh", "DH"},
+        {"temp", "Temp"},
+        {"tmax", "TMax"},
+        {"tavg", "TAvg"},
+        {"fan1", "Fan1"},
+        {"fan2", "Fan2"},
+        {"fan3", "Fan3"},
+        {"fan4", "Fan4"},
+        {"fanr", "FanR"},
+        {"vo", "Vo"},
+        {"ps", "PS"},
+        {"pll0", "PLL0"},
+        {"pll1", "PLL1"},
+        {"pll2", "PLL2"},
+        {"ghsspd", "GHSspd"},
+        {"dhspd", "DHspd"},
+        {"ghsmm", "GHSmm"},
+        {"ghsavg", "GHSavg"},
+        {"wu", "WU"},
+        {"freq", "Freq"},
+        {"led", "Led"},
+        {"mghs", "MGHS"},
+        {"mtmax", "MTmax"},
+        {"mtavg", "MTavg"},
+        {"ta", "TA"},
+        {"core", "Core"},
+        {"cpu", "CPU"},
+        {"ping", "PING"},
+        {"pows", "POWS"},
+        {"eeprom", "EEPROM"},
+        {"hashs", "HASHS"},
+        {"pools", "POOLS"},
+        {"softoff", "SoftOFF"},
+        {"echu", "ECHU"},
+        {"ecmm", "ECMM"},
+        {"sf0", "SF0"},
+        {"sf1", "SF1"},
+        {"sf2", "SF2"},
+        {"pvtT0", "PVT_T0"},
+        {"pvtT1", "PVT_T1"},
+        {"pvtT2", "PVT_T2"},
+        {"pvtV0", "PVT_V0"},
+        {"pvtV1", "PVT_V1"},
+        {"pvtV2", "PVT_V2"},
+        {"mw", "MW"},
+        {"mw0", "MW0"},
+        {"mw1", "MW1"},
+        {"mw2", "MW2"},
+        {"crc", "CRC"},
+        {"facopts0", "FACOPTS0"},
+        {"facopts1", "FACOPTS1"},
+        {"facopts2", "FACOPTS2"},
+        {"ataopts0", "ATAOPTS0"},
+        {"ataopts1", "ATAOPTS1"},
+        {"ataopts2", "ATAOPTS2"},
+        {"adj", "ADJ"},
+        {"cop", "COP"},
+        {"mpo", "MPO"},
+        {"mvl", "MVL"},
+        {"atabd0", "ATABD0"},
+        {"atabd1", "ATABD1"},
+        {"atabd2", "ATABD2"},
+        {"workmode", "WORKMODE"},
+        {"worklevel", nullptr},
     };
     static const QHash<QString, QString> special = {
         {QStringLiteral("status"), QStringLiteral("STATUS=([A-Z]+)")},
@@ -68,9 +126,13 @@ std::vector<ParseMachineLogUtils::RegexEntry> buildRegexList() {
 }
 
 // Records keep "" and absent apart; a null QString would be stored as SQL NULL, so texts are never null.
-QString emptyText() { return QStringLiteral(""); }
+QString emptyText() {
+    return QStringLiteral("");
+}
 
-QString nonNull(const QString &text) { return text.isNull() ? emptyText() : text; }
+QString nonNull(const QString &text) {
+    return text.isNull() ? emptyText() : text;
+}
 
 QString firstMatch(const QRegularExpression &expression, const QString &text) {
     const QRegularExpressionMatch match = expression.match(text);
@@ -156,7 +218,9 @@ QString ParseMachineLogUtils::parseTypeFromVer(const QString &ver) {
     return dash < 0 ? emptyText() : nonNull(ver.left(dash));
 }
 
-QString ParseMachineLogUtils::parseIpGroup(const QString &reply) { return firstMatch(ipRegex(), reply); }
+QString ParseMachineLogUtils::parseIpGroup(const QString &reply) {
+    return firstMatch(ipRegex(), reply);
+}
 
 std::optional<ParseMachineLogUtils::IpSettings> ParseMachineLogUtils::parseIpSettings(const QString &reply) {
     const QString group = parseIpGroup(reply);
@@ -191,8 +255,7 @@ QString ParseMachineLogUtils::formatTwoDecimals(double value) {
     // An exact tie at the third decimal is a multiple of 1/8 with an odd numerator (.125, .375, .625,
     // .875); printf would round those to even, the record rounds them away from zero.
     const double eighths = magnitude * 8.0;
-    if (std::isfinite(value) && magnitude < 1e15 && eighths == std::floor(eighths) &&
-        std::fmod(eighths, 2.0) == 1.0) {
+    if (std::isfinite(value) && magnitude < 1e15 && eighths == std::floor(eighths) && std::fmod(eighths, 2.0) == 1.0) {
         const auto hundredths = qint64(std::ceil(magnitude * 100.0)); // magnitude * 100 = eighths * 12.5, exact
         return QStringLiteral("%1%2.%3")
             .arg(value < 0 ? QStringLiteral("-") : QString())

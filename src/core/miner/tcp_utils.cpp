@@ -26,7 +26,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int pollSliceMs = 50;
 constexpr qsizetype readChunkBytes = 64 * 1024;
 
-bool isCancelled(const std::atomic_bool *cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+bool isCancelled(const std::atomic_bool *cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
 
 QString errorText(int error) {
     char buffer[256];
@@ -196,8 +198,8 @@ private:
             const ssize_t n = ::recv(fd, chunk.data(), size_t(chunk.size()), 0);
             if (n > 0) {
                 if (collected.size() + n > TcpUtils::maxReplyBytes) {
-                    return socketFailed(QStringLiteral("Reply larger than %1 bytes, discarded")
-                                            .arg(TcpUtils::maxReplyBytes));
+                    return socketFailed(
+                        QStringLiteral("Reply larger than %1 bytes, discarded").arg(TcpUtils::maxReplyBytes));
                 }
                 collected.append(chunk.constData(), n);
                 continue;

@@ -30,8 +30,8 @@ QByteArray preview(const QByteArray &body) {
 QByteArray headerText(const QList<std::pair<QByteArray, QByteArray>> &headers) {
     QByteArray text;
     for (const auto &[name, value] : headers) {
-        const bool secret = name.compare("authorization", Qt::CaseInsensitive) == 0 ||
-                            name.compare("cookie", Qt::CaseInsensitive) == 0;
+        const bool secret =
+            name.compare("authorization", Qt::CaseInsensitive) == 0 || name.compare("cookie", Qt::CaseInsensitive) == 0;
         text += "\n  " + name + ": " + (secret ? QByteArray("******") : value);
     }
     return text;
@@ -63,13 +63,20 @@ bool isRetried(WebError error) {
 
 const char *errorName(WebError error) {
     switch (error) {
-    case WebError::None: return "none";
-    case WebError::ConnectTimeout: return "connect time-out";
-    case WebError::SendTimeout: return "send time-out";
-    case WebError::ReceiveTimeout: return "receive time-out";
-    case WebError::ConnectionError: return "connection error";
-    case WebError::Cancelled: return "cancelled";
-    case WebError::Other: return "error";
+    case WebError::None:
+        return "none";
+    case WebError::ConnectTimeout:
+        return "connect time-out";
+    case WebError::SendTimeout:
+        return "send time-out";
+    case WebError::ReceiveTimeout:
+        return "receive time-out";
+    case WebError::ConnectionError:
+        return "connection error";
+    case WebError::Cancelled:
+        return "cancelled";
+    case WebError::Other:
+        return "error";
     }
     return "error";
 }
@@ -264,4 +271,6 @@ WebResponse WebClient::sendAndWait(const WebRequest &request, const std::atomic_
     return response;
 }
 
-std::unique_ptr<WebClient> createWebClient() { return std::make_unique<WebClient>(WebClientOptions{}); }
+std::unique_ptr<WebClient> createWebClient() {
+    return std::make_unique<WebClient>(WebClientOptions{});
+}

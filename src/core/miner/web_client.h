@@ -14,21 +14,21 @@ class QNetworkAccessManager;
 
 // Time limits and the retry rule of the web client used to talk to the miners' web servers.
 struct WebClientOptions {
-    int connectTimeoutMs = 60000;  // until the request starts going out
-    int sendTimeoutMs = 480000;    // longest pause while the body goes out (firmware images are large)
-    int receiveTimeoutMs = 60000;  // longest pause while waiting for or reading the response
-    int maxRetries = 3;            // re-sends after a time-out or a connection error
+    int connectTimeoutMs = 60000; // until the request starts going out
+    int sendTimeoutMs = 480000;   // longest pause while the body goes out (firmware images are large)
+    int receiveTimeoutMs = 60000; // longest pause while waiting for or reading the response
+    int maxRetries = 3;           // re-sends after a time-out or a connection error
     int retryDelayMs = 2000;
 };
 
 enum class WebError {
-    None,            // an HTTP response arrived (whatever its status)
+    None, // an HTTP response arrived (whatever its status)
     ConnectTimeout,
     SendTimeout,
     ReceiveTimeout,
     ConnectionError, // refused, reset, closed before answering, host not found
     Cancelled,
-    Other,           // TLS, protocol and other failures; never retried
+    Other, // TLS, protocol and other failures; never retried
 };
 
 struct WebRequest {
@@ -104,8 +104,8 @@ private:
 
 // An HTTP client with the time-outs above that sends a request again, at most `maxRetries` times and
 // `retryDelayMs` apart, when it timed out or lost its connection. (A connection that the server closes
-// before answering is also re-sent once by Qt's own HTTP layer within one attempt.) It lives in the thread that made it;
-// from a worker thread use sendAndWait, which runs a local event loop.
+// before answering is also re-sent once by Qt's own HTTP layer within one attempt.) It lives in the thread that made
+// it; from a worker thread use sendAndWait, which runs a local event loop.
 class WebClient : public QObject {
     Q_OBJECT
 public:

@@ -46,11 +46,19 @@ void readMember(std::optional<bool> &field, const MinerJson *value, const char *
         throw std::invalid_argument(std::string("MachinePoolModel: member ") + member + " is not a flag");
 }
 
-QJsonValue jsonOf(const QString &text) { return text; }
-QJsonValue jsonOf(const std::optional<bool> &flag) { return optionalJson(flag); }
+QJsonValue jsonOf(const QString &text) {
+    return text;
+}
+QJsonValue jsonOf(const std::optional<bool> &flag) {
+    return optionalJson(flag);
+}
 
-QString logTextOf(const QString &text) { return text; }
-QString logTextOf(const std::optional<bool> &flag) { return optionalLogText(flag); }
+QString logTextOf(const QString &text) {
+    return text;
+}
+QString logTextOf(const std::optional<bool> &flag) {
+    return optionalLogText(flag);
+}
 
 } // namespace
 

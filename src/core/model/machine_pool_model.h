@@ -51,8 +51,10 @@ class MinerJson;
 struct MachinePoolModel {
 #define RIGWELL_POOL_TYPE_TEXT QString
 #define RIGWELL_POOL_TYPE_FLAG std::optional<bool>
-#define RIGWELL_POOL_DEFAULT_TEXT {QStringLiteral("null")}
-#define RIGWELL_POOL_DEFAULT_FLAG {}
+#define RIGWELL_POOL_DEFAULT_TEXT                                                                                      \
+    { QStringLiteral("null") }
+#define RIGWELL_POOL_DEFAULT_FLAG                                                                                      \
+    {}
 #define RIGWELL_DECLARE_POOL_FIELD(kind, field, key) RIGWELL_POOL_TYPE_##kind field RIGWELL_POOL_DEFAULT_##kind;
     RIGWELL_MACHINE_POOL_FIELDS(RIGWELL_DECLARE_POOL_FIELD)
 #undef RIGWELL_DECLARE_POOL_FIELD
