@@ -1,6 +1,11 @@
 #include "pc_home_controller.h"
 
+#include "app/hi_cache.h"
+#include "app/hi_cache_keys.h"
+#include "app/logger.h"
 #include "app/service_registry.h"
+#include "db/machine_log_dao.h"
+#include "miner/hi_constant_commands.h"
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
@@ -9,7 +14,7 @@
 #include <QDir>
 
 PcHomeController::PcHomeController(Services services, QObject *parent)
-    : QObject(parent), m_services(services),
+    : QObject(parent), m_services(services), m_columns(std::make_unique<ColumnLayout>()),
       m_table(std::make_unique<MachineTableState>(services.machineDao,
                                                   [place = services.place] { return place->currentPlaceId(); })),
       m_scan(std::make_unique<ScanCoordinator>(
@@ -31,6 +36,8 @@ PcHomeController *PcHomeController::to() { return ServiceRegistry::find<PcHomeCo
 
 void PcHomeController::onInit() {
     // Log monitoring writes its daily folders below the working directory.
+    m_columns->load();
+    readTempUnit();
     QDir().mkpath(QDir::currentPath() + QStringLiteral("/Documents/machine_logs"));
     m_table->loadPage(m_table->pageIndex(), m_table->rowsPerPage());
     m_table->countRecords();
@@ -81,11 +88,22 @@ void PcHomeController::onSubmitted(const QString &text) {
 }
 
 void PcHomeController::refreshDataSource() {
+    readTempUnit();
     m_table->clearSelection();
     m_table->loadPage(m_table->pageIndex(), m_table->rowsPerPage());
     m_table->countRecords();
     emit regionChanged(QStringLiteral("pc_home"));
     notifyTable();
+}
+
+std::optional<MachineLogModel> PcHomeController::machineById(qint64 id) const {
+    Logger::log(QStringLiteral("查询数据  %1").arg(id));
+    try {
+        return m_services.machineDao->selectById(id);
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("查询数据失败: ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
 }
 
 QFuture<QString> PcHomeController::getNewMachineDetail(const MachineLogModel &record) {
@@ -105,4 +123,31 @@ void PcHomeController::reloadAfterRefresh() {
 void PcHomeController::notifyTable() {
     emit regionChanged(QStringLiteral("data_table"));
     emit regionChanged(QStringLiteral("data_pager"));
+}
+
+void PcHomeController::onChangeCustomColumns(const CustomColumnsModel &model) {
+    m_columns->onChangeCustomColumns(model);
+    emit regionChanged(QStringLiteral("pc_home"));
+    emit regionChanged(QStringLiteral("custom_columns_dialog"));
+    notifyTable();
+}
+
+void PcHomeController::reorderGridColumns(int from, std::optional<int> to) {
+    m_columns->reorderGridColumns(from, to);
+    emit regionChanged(QStringLiteral("pc_home"));
+    notifyTable();
+    emit regionChanged(QStringLiteral("segment_button"));
+}
+
+void PcHomeController::onSegmentPressed(const QString &code) {
+    QString label;
+    for (const KeyValueModel &button : HiConstant::buttonListTxt())
+        if (button.key == code)
+            label = button.value.toString();
+    Logger::log(QStringLiteral("点击按钮: ") + code + QStringLiteral(", value: ") + label);
+}
+
+void PcHomeController::readTempUnit() {
+    m_tempUnit = HiCache::getInstance()->getInt(QString::fromLatin1(CacheKey::tempUnitKey));
+    m_tempUnitLabel = (!m_tempUnit || *m_tempUnit == 1) ? QStringLiteral(" °C ") : QStringLiteral(" °F ");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/column_layout.h"
 #include "controller/machine_table_state.h"
 
 #include <QFuture>
@@ -37,6 +38,7 @@ public:
     void onClose();
 
     MachineTableState &table() { return *m_table; }
+    ColumnLayout &columns() { return *m_columns; }
     ScanCoordinator &scanner() { return *m_scan; }
     AutoScanTimer &autoScan() { return *m_autoScan; }
     MachineDetailRefresh &detailRefresh() { return *m_detail; }
@@ -52,8 +54,19 @@ public:
     void onPageNavigationEnd(int index);
     void onSubmitted(const QString &text);
     void refreshDataSource();
+    // " °C " or " °F ", from the temperature-unit setting; tempUnit() is the setting itself (1 or 2).
+    QString tempUnitLabel() const { return m_tempUnitLabel; }
+    std::optional<qint64> tempUnit() const { return m_tempUnit; }
 
-    // Single machine
+    // Columns
+    void onChangeCustomColumns(const CustomColumnsModel &model);
+    void reorderGridColumns(int from, std::optional<int> to);
+
+    // Action buttons of the selection.
+    void onSegmentPressed(const QString &code);
+
+    // Single machine: the stored record of an id, absent when it has gone (a scan emptied the table).
+    std::optional<MachineLogModel> machineById(qint64 id) const;
     QFuture<QString> getNewMachineDetail(const MachineLogModel &record);
     QFuture<QString> getNewMachineDetailAntminer(const MachineLogModel &record);
 
@@ -63,10 +76,14 @@ signals:
 private:
     void reloadAfterRefresh();
     void notifyTable();
+    void readTempUnit();
 
     Services m_services;
+    std::unique_ptr<ColumnLayout> m_columns;
     std::unique_ptr<MachineTableState> m_table;
     std::unique_ptr<ScanCoordinator> m_scan;
     std::unique_ptr<AutoScanTimer> m_autoScan;
     std::unique_ptr<MachineDetailRefresh> m_detail;
+    QString m_tempUnitLabel = QStringLiteral(" °C ");
+    std::optional<qint64> m_tempUnit;
 };

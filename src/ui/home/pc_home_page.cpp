@@ -1,0 +1,199 @@
+#include "home/pc_home_page.h"
+
+#include "controller/pc_home_controller.h"
+#include "engine/scan_coordinator.h"
+#include "home/action_bar.h"
+#include "home/custom_columns_sheet_page.h"
+#include "home/data_pager.h"
+#include "home/detail_content.h"
+#include "home/machine_grid_view.h"
+#include "home/pc_search_widget.h"
+#include "service/place_service.h"
+#include "shell/qt_ui_port.h"
+#include "style/app_theme.h"
+#include "style/icon_library.h"
+#include "ui_text.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kDetailSheet = QStringLiteral("machine_detail");
+} // namespace
+
+PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_ui(ui) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 12, 16, 8);
+    outer->setSpacing(8);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    outer->addWidget(m_progress);
+
+    auto *header = new QHBoxLayout;
+    m_search = new PcSearchWidget(this);
+    header->addWidget(m_search);
+    header->addStretch(1);
+    m_rescan = new QPushButton(this);
+    m_columns = new QPushButton(this);
+    header->addWidget(m_rescan);
+    header->addWidget(m_columns);
+    outer->addLayout(header);
+
+    m_actionBar = new ActionBar(this);
+    outer->addWidget(m_actionBar);
+
+    m_tableStack = new QStackedWidget(this);
+    m_grid = new MachineGridView(&controller.table(), &controller.columns(), m_tableStack);
+    m_empty = new QLabel(m_tableStack);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_tableStack->addWidget(m_grid);
+    m_tableStack->addWidget(m_empty);
+    outer->addWidget(m_tableStack, 1);
+
+    auto *footer = new QHBoxLayout;
+    m_farm = new QLabel(this);
+    QFont farmFont = m_farm->font();
+    farmFont.setPixelSize(15);
+    farmFont.setWeight(QFont::Medium);
+    m_farm->setFont(farmFont);
+    m_farm->setMinimumWidth(1);
+    m_pager = new DataPager(this);
+    footer->addWidget(m_farm, 1);
+    footer->addWidget(m_pager, 2);
+    outer->addLayout(footer);
+
+    connect(m_search, &PcSearchWidget::submitted, &controller, &PcHomeController::onSubmitted);
+    connect(m_rescan, &QPushButton::clicked, &controller, &PcHomeController::reScan);
+    connect(m_columns, &QPushButton::clicked, this,
+            [this] { CustomColumnsSheetPage::open(window(), &m_controller.columns()); });
+    connect(m_actionBar, &ActionBar::actionPressed, &controller, &PcHomeController::onSegmentPressed);
+    connect(m_pager, &DataPager::pageRequested, &controller, &PcHomeController::onPageNavigationEnd);
+    connect(m_pager, &DataPager::rowsPerPageChosen, &controller,
+            [&controller](int rows) { controller.changeRowsPerPage(rows); });
+    connect(m_grid, &MachineGridView::rowContextMenuRequested, this,
+            [this](const QPoint &pos, qint64 id, const QString &, const QString &) { showContextMenu(pos, id); });
+    connect(&controller, &PcHomeController::regionChanged, this, &PcHomePage::onRegion);
+    connect(&controller.table(), &MachineTableState::selectionChanged, this, &PcHomePage::redrawSelection);
+    connect(&controller.scanner(), &ScanCoordinator::scanningChanged, this, [this] { onRegion("pc_home"); });
+    if (PlaceService *places = PlaceService::to()) {
+        connect(places, &PlaceService::placesChanged, this, &PcHomePage::redrawFarm);
+        connect(places, &PlaceService::segmentsChanged, this, &PcHomePage::redrawFarm);
+    }
+    connect(&UiLanguage::instance(), &UiLanguage::changed, this, &PcHomePage::retranslate);
+    connect(&ThemeManager::instance(), &ThemeManager::changed, this, [this] { retranslate(); update(); });
+
+    m_ui.registerSheet(kDetailSheet, [this] {
+        SheetPage page;
+        page.titleKey = QStringLiteral("详情");
+        page.content = new DetailContent(m_controller, m_ui, m_detailId);
+        page.bounds.minimum = QSize(560, 480);
+        page.bounds.maximum = QSize(760, 900);
+        return page;
+    });
+    retranslate();
+}
+
+bool PcHomePage::showsEmptyImage() const { return m_tableStack->currentWidget() == m_empty; }
+
+void PcHomePage::openDetail(qint64 id) {
+    m_ui.closeSheet(kDetailSheet);
+    m_detailId = id;
+    m_ui.openSheet(kDetailSheet);
+}
+
+void PcHomePage::onRegion(const QString &region) {
+    const bool all = region == QLatin1String("pc_home");
+    if (all || region == QLatin1String("scan_progress_indicator"))
+        redrawProgress();
+    if (all || region == QLatin1String("segment_button"))
+        redrawSelection();
+    if (all || region == QLatin1String("data_table"))
+        redrawTable();
+    if (all || region == QLatin1String("data_pager"))
+        redrawPager();
+    if (all || region == QLatin1String("home_search"))
+        m_search->setText(m_controller.table().searchText());
+}
+
+void PcHomePage::redrawProgress() {
+    const ScanCoordinator &scan = m_controller.scanner();
+    m_progress->setVisible(scan.isScanning());
+    m_progress->setValue(int(scan.progress() * 1000));
+    m_rescan->setEnabled(!scan.isScanning());
+}
+
+void PcHomePage::redrawSelection() {
+    m_actionBar->setSelectedCount(m_controller.table().selectedCount());
+    m_rescan->setEnabled(!m_controller.isScanning());
+}
+
+void PcHomePage::redrawTable() {
+    if (!m_controller.table().rows().isEmpty()) {
+        m_tableStack->setCurrentWidget(m_grid);
+        return;
+    }
+    const bool scanning = m_controller.isScanning();
+    const bool dark = ThemeManager::instance().isDark();
+    const QString image = scanning ? (dark ? ":/images/nothing_dark.svg" : ":/images/nothing.svg")
+                                   : QStringLiteral(":/images/empty_data.svg");
+    const int width = scanning ? 180 : 300;
+    m_empty->setPixmap(QIcon(image).pixmap(QSize(width, width * 3 / 4), devicePixelRatioF()));
+    m_tableStack->setCurrentWidget(m_empty);
+}
+
+void PcHomePage::redrawPager() {
+    const MachineTableState &table = m_controller.table();
+    m_pager->setState(table.pageIndex(), table.calculatePageCount(), table.totalCount(), table.rowsPerPage());
+}
+
+void PcHomePage::redrawFarm() {
+    PlaceService *places = PlaceService::to();
+    const QString name = places ? places->currentPlaceName() : QString();
+    m_farm->setText(tr_(QStringLiteral("当前场地")) + QStringLiteral(": ") + name);
+    QString tip = QStringLiteral("<b style='font-size:16px'>%1</b><br><br>").arg(tr_(QStringLiteral("启用的网段")));
+    if (places)
+        tip += places->currentEnableSegment().join(QStringLiteral("<br>"));
+    m_farm->setToolTip(tip);
+}
+
+void PcHomePage::retranslate() {
+    const ColorScheme &scheme = ThemeManager::instance().scheme();
+    m_rescan->setText(tr_(QStringLiteral("重新扫描")));
+    m_rescan->setIcon(IconLibrary::icon(QStringLiteral("refresh"), scheme.primary));
+    m_columns->setText(tr_(QStringLiteral("自定义列")));
+    m_columns->setIcon(IconLibrary::icon(QStringLiteral("columns"), scheme.primary));
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                                             "QProgressBar::chunk { background: %1; }")
+                                  .arg(AppColors::tertiary(scheme).name()));
+    redrawFarm();
+    onRegion(QStringLiteral("pc_home"));
+}
+
+void PcHomePage::showContextMenu(const QPoint &globalPos, qint64 id) {
+    QMenu menu(this);
+    menu.addAction(tr_(QStringLiteral("详情")), this, [this, id] { openDetail(id); });
+    menu.exec(globalPos);
+}
+
+void PcHomePage::paintEvent(QPaintEvent *) {
+    // The page sits in a rounded panel tinted with the surface-variant colour at half opacity.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor panel = AppColors::surfaceVariant(ThemeManager::instance().scheme());
+    panel.setAlphaF(0.5);
+    QPainterPath path;
+    path.addRoundedRect(rect().adjusted(4, 4, -4, -4), 15, 15);
+    painter.fillPath(path, panel);
+}

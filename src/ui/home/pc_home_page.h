@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+class ActionBar;
+class DataPager;
+class MachineGridView;
+class PcHomeController;
+class PcSearchWidget;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QtUiPort;
+
+// The machine table page: scan progress, search, rescan and columns, the action bar of the
+// selection, the grid (or the empty-state image), the current farm and the pager. It shows the
+// controller's state and redraws the regions the controller names.
+class PcHomePage : public QWidget {
+    Q_OBJECT
+public:
+    PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *parent = nullptr);
+
+    MachineGridView *grid() const { return m_grid; }
+    PcSearchWidget *search() const { return m_search; }
+    DataPager *pager() const { return m_pager; }
+    ActionBar *actionBar() const { return m_actionBar; }
+    QPushButton *rescanButton() const { return m_rescan; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *farmLabel() const { return m_farm; }
+    bool showsEmptyImage() const;
+
+    // Opens the detail sheet of one machine.
+    void openDetail(qint64 id);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void onRegion(const QString &region);
+    void redrawProgress();
+    void redrawSelection();
+    void redrawTable();
+    void redrawPager();
+    void redrawFarm();
+    void retranslate();
+    void showContextMenu(const QPoint &globalPos, qint64 id);
+
+    PcHomeController &m_controller;
+    QtUiPort &m_ui;
+    QProgressBar *m_progress;
+    PcSearchWidget *m_search;
+    QPushButton *m_rescan;
+    QPushButton *m_columns;
+    ActionBar *m_actionBar;
+    QStackedWidget *m_tableStack;
+    MachineGridView *m_grid;
+    QLabel *m_empty;
+    QLabel *m_farm;
+    DataPager *m_pager;
+    qint64 m_detailId = 0;
+};
