@@ -33,8 +33,8 @@ struct RawReply {
 };
 
 // Writes the parts `gapMs` apart, then reads until the miner closes, `waitMs` pass, or `enough` bytes came.
-RawReply rawExchange(const QString &ip, quint16 port, const QList<QByteArray> &parts, int waitMs,
-                     qsizetype enough = -1, int gapMs = 0) {
+RawReply rawExchange(const QString &ip, quint16 port, const QList<QByteArray> &parts, int waitMs, qsizetype enough = -1,
+                     int gapMs = 0) {
     RawReply reply;
     QElapsedTimer clock;
     clock.start();
@@ -213,7 +213,7 @@ private slots:
     void controlCommandShowsInLaterQuery_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("commands"); // "%ip%" stands for the miner's address
-        QTest::addColumn<QString>("lastReply");     // expected in the reply to the last command
+        QTest::addColumn<QString>("lastReply");    // expected in the reply to the last command
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
@@ -221,22 +221,22 @@ private slots:
         const int antminer = int(SimMinerKind::Antminer);
         const QString pools = R"({"command":"pools"})";
 
-        QTest::newRow("led on") << tessel << QStringList{"ascset|0,led,0-1"} << "STATUS=S" << "ascset|0,led,0-5"
-                                << QStringList{"LED[1]"} << QStringList{};
-        QTest::newRow("led on q905") << q905 << QStringList{"ascset|0,led,0-1"} << "STATUS=S" << "ascset|0,led,0-255"
-                                     << QStringList{"LED[170]"} << QStringList{};
+        QTest::newRow("led on") << tessel << QStringList{"ascset|0,led,0-1"} << "STATUS=S"
+                                << "ascset|0,led,0-5" << QStringList{"LED[1]"} << QStringList{};
+        QTest::newRow("led on q905") << q905 << QStringList{"ascset|0,led,0-1"} << "STATUS=S"
+                                     << "ascset|0,led,0-255" << QStringList{"LED[170]"} << QStringList{};
         QTest::newRow("led off") << tessel << QStringList{"ascset|0,led,0-1", "ascset|0,led,0-0"} << "STATUS=S"
                                  << "ascset|0,led,0-5" << QStringList{"LED[0]"} << QStringList{};
         QTest::newRow("q905 answers only its own led query")
-            << q905 << QStringList{"ascset|0,led,0-1"} << "STATUS=S" << "ascset|0,led,0-5"
-            << QStringList{"STATUS=E"} << QStringList{"LED["};
-        QTest::newRow("sleep") << tessel << QStringList{"ascset|0,softoff"} << "STATUS=S" << "estats"
-                               << QStringList{"SoftOFF[5]", "GHSspd[0.00]"} << QStringList{"In Work"};
-        QTest::newRow("sleep q905") << q905 << QStringList{"ascset|0,softoff,1:1767225600"} << "STATUS=S" << "estats"
-                                    << QStringList{"SoftOFF[4]", "In_Idle"} << QStringList{"In Work"};
+            << q905 << QStringList{"ascset|0,led,0-1"} << "STATUS=S"
+            << "ascset|0,led,0-5" << QStringList{"STATUS=E"} << QStringList{"LED["};
+        QTest::newRow("sleep") << tessel << QStringList{"ascset|0,softoff"} << "STATUS=S"
+                               << "estats" << QStringList{"SoftOFF[5]", "GHSspd[0.00]"} << QStringList{"In Work"};
+        QTest::newRow("sleep q905") << q905 << QStringList{"ascset|0,softoff,1:1767225600"} << "STATUS=S"
+                                    << "estats" << QStringList{"SoftOFF[4]", "In_Idle"} << QStringList{"In Work"};
         QTest::newRow("q905 refuses the ordinary sleep form")
-            << q905 << QStringList{"ascset|0,softoff"} << "STATUS=E" << "estats"
-            << QStringList{"SoftOFF[0]", "In Work"} << QStringList{};
+            << q905 << QStringList{"ascset|0,softoff"} << "STATUS=E"
+            << "estats" << QStringList{"SoftOFF[0]", "In Work"} << QStringList{};
         QTest::newRow("wake by reboot") << tessel << QStringList{"ascset|0,softoff", "ascset|0,reboot,1"} << "STATUS=S"
                                         << "estats" << QStringList{"SoftOFF[0]", "In Work"} << QStringList{};
         QTest::newRow("set pool")
@@ -245,27 +245,31 @@ private slots:
         QTest::newRow("set pool with a wrong login")
             << tessel << QStringList{"ascset|0,setpool,root,nope,1,stratum+tcp://new.pool.invalid:3333,acct.w1,pw"}
             << "STATUS=E" << pools << QStringList{} << QStringList{"new.pool.invalid"};
-        QTest::newRow("set pool q905")
-            << q905 << QStringList{"setpool|root,vulk,0,stratum+tcp://q.pool.invalid:3333,acct.q,pw"} << "STATUS=S"
-            << pools << QStringList{"q.pool.invalid", "acct.q"} << QStringList{};
+        QTest::newRow("set pool q905") << q905
+                                       << QStringList{"setpool|root,vulk,0,stratum+tcp://q.pool.invalid:3333,acct.q,pw"}
+                                       << "STATUS=S" << pools << QStringList{"q.pool.invalid", "acct.q"}
+                                       << QStringList{};
         QTest::newRow("addpool antminer")
             << antminer
-            << QStringList{"{\n  \"command\": \"addpool\",\n  \"parameter\": \"stratum+tcp://a.pool.invalid:3333,acct.a,x\"\n}"}
+            << QStringList{"{\n  \"command\": \"addpool\",\n  \"parameter\": "
+                           "\"stratum+tcp://a.pool.invalid:3333,acct.a,x\"\n}"}
             << "\"STATUS\":\"S\"" << pools << QStringList{"a.pool.invalid", "acct.a"} << QStringList{};
-        QTest::newRow("static address")
-            << tessel << QStringList{"ascset|0,ip,s,%ip%,255.255.0.0,127.0.0.254"} << "STATUS=S" << "ascset|0,ip"
-            << QStringList{"IP[Static %ip% 255.255.0.0 127.0.0.254]"} << QStringList{};
+        QTest::newRow("static address") << tessel << QStringList{"ascset|0,ip,s,%ip%,255.255.0.0,127.0.0.254"}
+                                        << "STATUS=S"
+                                        << "ascset|0,ip" << QStringList{"IP[Static %ip% 255.255.0.0 127.0.0.254]"}
+                                        << QStringList{};
         QTest::newRow("dhcp") << tessel << QStringList{"ascset|0,ip,s,%ip%,255.255.0.0,127.0.0.254", "ascset|0,ip,d"}
-                              << "STATUS=S" << "ascset|0,ip" << QStringList{"IP[DHCP %ip% "} << QStringList{};
+                              << "STATUS=S"
+                              << "ascset|0,ip" << QStringList{"IP[DHCP %ip% "} << QStringList{};
         QTest::newRow("power mode and level")
-            << tessel << QStringList{"ascset|0,workmode,2", "ascset|0,power-level-set,12"} << "STATUS=S" << "estats"
-            << QStringList{"WORKMODE[2]", "--power-level 12]"} << QStringList{};
-        QTest::newRow("power mode q905")
-            << q905 << QStringList{"ascset|0,workmode,set,0", "ascset|0,worklevel,set,2"} << "STATUS=S" << "estats"
-            << QStringList{"WORKMODE[0]", "WORKLEVEL[2]"} << QStringList{"--power-level"};
-        QTest::newRow("q905 refuses the ordinary work mode")
-            << q905 << QStringList{"ascset|0,workmode,1"} << "STATUS=E" << "estats" << QStringList{"WORKMODE[0]"}
-            << QStringList{};
+            << tessel << QStringList{"ascset|0,workmode,2", "ascset|0,power-level-set,12"} << "STATUS=S"
+            << "estats" << QStringList{"WORKMODE[2]", "--power-level 12]"} << QStringList{};
+        QTest::newRow("power mode q905") << q905 << QStringList{"ascset|0,workmode,set,0", "ascset|0,worklevel,set,2"}
+                                         << "STATUS=S"
+                                         << "estats" << QStringList{"WORKMODE[0]", "WORKLEVEL[2]"}
+                                         << QStringList{"--power-level"};
+        QTest::newRow("q905 refuses the ordinary work mode") << q905 << QStringList{"ascset|0,workmode,1"} << "STATUS=E"
+                                                             << "estats" << QStringList{"WORKMODE[0]"} << QStringList{};
     }
     void controlCommandShowsInLaterQuery() {
         QFETCH(int, kind);
@@ -380,12 +384,13 @@ private slots:
             web.sendAndWait({"GET", QUrl(QStringLiteral("http://%1:18080/get_auth.cgi?num=1").arg(q905)), {}, {}});
         QCOMPARE(challenge.statusCode, 200);
         QString body = QString::fromUtf8(challenge.body);
-        body = body.mid(body.indexOf('{'), body.lastIndexOf('}') - body.indexOf('{') + 1).remove(QRegularExpression("\\s"));
+        body = body.mid(body.indexOf('{'), body.lastIndexOf('}') - body.indexOf('{') + 1)
+                   .remove(QRegularExpression("\\s"));
         body.replace(",}", "}");
         const QJsonObject json = QJsonDocument::fromJson(body.toUtf8()).object();
         QVERIFY(json["code"].isString());
-        const QString token = json["auth"].toString()
-                              + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+        const QString token = json["auth"].toString() +
+                              QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
         const WebResponse console =
             web.sendAndWait({"GET", QUrl(QStringLiteral("http://%1:18080?auth=%2").arg(q905, token)), {}, {}});
         QCOMPARE(console.statusCode, right ? 200 : 401);
@@ -393,9 +398,11 @@ private slots:
 
         // Ordinary board: the auto-login form posts the credentials.
         const QString tessel = firstOfKind(f, SimMinerKind::Tessel);
-        const WebResponse dashboard = web.sendAndWait(
-            {"POST", QUrl(QStringLiteral("http://%1:18080/dashboard.cgi").arg(tessel)),
-             {{"Content-Type", "application/x-www-form-urlencoded"}}, "username=root&password=" + password.toUtf8()});
+        const WebResponse dashboard =
+            web.sendAndWait({"POST",
+                             QUrl(QStringLiteral("http://%1:18080/dashboard.cgi").arg(tessel)),
+                             {{"Content-Type", "application/x-www-form-urlencoded"}},
+                             "username=root&password=" + password.toUtf8()});
         QCOMPARE(dashboard.statusCode, right ? 200 : 403);
     }
 
@@ -420,9 +427,10 @@ private slots:
         WebClient web(WebClientOptions{2000, 5000, 5000, 0, 0});
         const QByteArray file = image(300000);
         const MultipartBody multipart = MultipartBody::build({{"file", "fw.bmu", "application/octet-stream", file}});
-        const WebResponse response =
-            web.sendAndWait({"POST", QUrl(QStringLiteral("http://%1:18080%2").arg(ip, path)),
-                             {{"Content-Type", multipart.contentType}}, multipart.data});
+        const WebResponse response = web.sendAndWait({"POST",
+                                                      QUrl(QStringLiteral("http://%1:18080%2").arg(ip, path)),
+                                                      {{"Content-Type", multipart.contentType}},
+                                                      multipart.data});
         QCOMPARE(response.statusCode, status);
         QVERIFY2(response.body.contains(body.toUtf8()), response.body.constData());
         QCOMPARE(f.state(ip).lastUploadBytes, status == 200 ? qint64(file.size()) : qint64(0));
@@ -586,12 +594,11 @@ private slots:
         QTest::newRow("just above loopback") << QStringList{"128.0.0.1"} << QList<SimFaultRule>{} << "127.0.0.0/8";
         QTest::newRow("not a segment") << QStringList{"127.0.0"} << QList<SimFaultRule>{} << "not a segment";
         QTest::newRow("reversed range") << QStringList{"127.0.9-3.1"} << QList<SimFaultRule>{} << "reversed";
-        QTest::newRow("fault outside the farm") << QStringList{"127.0.0.1"}
-                                                << QList<SimFaultRule>{{SimFault::Silent, "127.0.0.2", 0}}
-                                                << "not among";
+        QTest::newRow("fault outside the farm")
+            << QStringList{"127.0.0.1"} << QList<SimFaultRule>{{SimFault::Silent, "127.0.0.2", 0}} << "not among";
         QTest::newRow("fault shares over 100%")
-            << QStringList{"127.0.0.1"}
-            << QList<SimFaultRule>{{SimFault::Silent, "", 60}, {SimFault::Garbage, "", 50}} << "more than 100%";
+            << QStringList{"127.0.0.1"} << QList<SimFaultRule>{{SimFault::Silent, "", 60}, {SimFault::Garbage, "", 50}}
+            << "more than 100%";
     }
     void refusesWhatItCannotServe() {
         QFETCH(QStringList, segments);
@@ -617,8 +624,10 @@ private slots:
             startFarm(o);
             QStringList lines;
             for (const SimMinerState &s : farm->states())
-                lines << QStringList{s.ip, simKindName(s.kind), simFaultName(s.fault), s.dna, s.model,
-                                     s.firmwareVersion, s.mac, s.pools[0].url}.join(' ');
+                lines
+                    << QStringList{s.ip,  simKindName(s.kind), simFaultName(s.fault), s.dna, s.model, s.firmwareVersion,
+                                   s.mac, s.pools[0].url}
+                           .join(' ');
             // Readings come from the seed too: the stats text without its clock values.
             lines << ask(base + ".1", "estats").remove(QRegularExpression("When=\\d+|Elapsed[=\\[]\\d+|LW\\[\\d+"));
             return lines;
@@ -641,12 +650,18 @@ private slots:
                                          "tessel=70,q905=20,antminer=10 --seed 42 --latency 20-80 --fault "
                                          "silent=127.1.0.5 --fault garbage=5% --http-port 8080"
                                       << "";
-        QTest::newRow("no segment") << "--seed 4" << "--segment";
-        QTest::newRow("unknown fault") << "--segment 127.0.0.1 --fault sulky=5%" << "silent, one-char";
-        QTest::newRow("bad share") << "--segment 127.0.0.1 --fault garbage=150%" << "0% to 100%";
-        QTest::newRow("unknown kind") << "--segment 127.0.0.1 --mix whatsminer=5" << "unknown kind";
-        QTest::newRow("reversed latency") << "--segment 127.0.0.1 --latency 80-20" << "MIN-MAX";
-        QTest::newRow("unknown option") << "--segment 127.0.0.1 --verbose" << "--verbose";
+        QTest::newRow("no segment") << "--seed 4"
+                                    << "--segment";
+        QTest::newRow("unknown fault") << "--segment 127.0.0.1 --fault sulky=5%"
+                                       << "silent, one-char";
+        QTest::newRow("bad share") << "--segment 127.0.0.1 --fault garbage=150%"
+                                   << "0% to 100%";
+        QTest::newRow("unknown kind") << "--segment 127.0.0.1 --mix whatsminer=5"
+                                      << "unknown kind";
+        QTest::newRow("reversed latency") << "--segment 127.0.0.1 --latency 80-20"
+                                          << "MIN-MAX";
+        QTest::newRow("unknown option") << "--segment 127.0.0.1 --verbose"
+                                        << "--verbose";
     }
     void commandLine() {
         QFETCH(QString, arguments);

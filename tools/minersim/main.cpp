@@ -24,15 +24,20 @@ void printFarm(const SimFarm &farm, const SimCommandLine &line) {
     }
     const SimFarmOptions &o = line.options;
     print(QStringLiteral("minersim: serving %1 miners (%2 tessel, %3 q905, %4 antminer) on API port %5%6\n")
-              .arg(states.size()).arg(kinds.value(SimMinerKind::Tessel)).arg(kinds.value(SimMinerKind::TesselQ905))
-              .arg(kinds.value(SimMinerKind::Antminer)).arg(o.apiPort)
+              .arg(states.size())
+              .arg(kinds.value(SimMinerKind::Tessel))
+              .arg(kinds.value(SimMinerKind::TesselQ905))
+              .arg(kinds.value(SimMinerKind::Antminer))
+              .arg(o.apiPort)
               .arg(o.httpPort ? QStringLiteral(", web port %1").arg(o.httpPort) : QString()));
     for (const QString &segment : o.segments) {
         QStringList addresses;
         QString error;
         SimAddressRange::expand(segment, &addresses, &error);
         print(QStringLiteral("  %1: %2 addresses, %3 to %4\n")
-                  .arg(segment).arg(addresses.size()).arg(addresses.value(0), addresses.value(addresses.size() - 1)));
+                  .arg(segment)
+                  .arg(addresses.size())
+                  .arg(addresses.value(0), addresses.value(addresses.size() - 1)));
     }
     for (auto it = faults.cbegin(); it != faults.cend(); ++it)
         if (it.key() != SimFault::None)
@@ -40,8 +45,11 @@ void printFarm(const SimFarm &farm, const SimCommandLine &line) {
     if (line.listAddresses)
         for (const SimMinerState &state : states)
             print(QStringLiteral("  %1 %2 %3 %4%5\n")
-                      .arg(state.ip, -15).arg(simKindName(state.kind), -8).arg(state.dna, state.model)
-                      .arg(state.fault == SimFault::None ? QString() : QStringLiteral(" fault=") + simFaultName(state.fault)));
+                      .arg(state.ip, -15)
+                      .arg(simKindName(state.kind), -8)
+                      .arg(state.dna, state.model)
+                      .arg(state.fault == SimFault::None ? QString()
+                                                         : QStringLiteral(" fault=") + simFaultName(state.fault)));
 }
 
 } // namespace
@@ -78,8 +86,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "minersim: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    const qint64 startMs = clock.elapsed();
     printFarm(farm, line);
-    print(QStringLiteral("minersim: listening after %1 ms; press Ctrl+C to stop\n").arg(clock.elapsed()));
+    print(QStringLiteral("minersim: listening after %1 ms; press Ctrl+C to stop\n").arg(startMs));
 
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -30,8 +30,8 @@ bool expand(const QString &segment, QStringList *addresses, QString *error) {
     QStringList found;
     if (single.match(segment).hasMatch()) {
         found << canonical(segment);
-    } else if (lastRange.match(segment).hasMatch() || twoRanges.match(segment).hasMatch()
-               || thirdRange.match(segment).hasMatch()) {
+    } else if (lastRange.match(segment).hasMatch() || twoRanges.match(segment).hasMatch() ||
+               thirdRange.match(segment).hasMatch()) {
         const Range third = rangeOf(parts[2]);
         const Range fourth = rangeOf(parts[3]);
         if (third.first > third.last || fourth.first > fourth.last) {
@@ -42,8 +42,8 @@ bool expand(const QString &segment, QStringList *addresses, QString *error) {
             for (int d = fourth.first; d <= fourth.last; ++d)
                 found << QStringLiteral("%1.%2.%3.%4").arg(parts[0].toInt()).arg(parts[1].toInt()).arg(c).arg(d);
     } else {
-        *error = QStringLiteral("\"%1\" is not a segment (a.b.c.d, a.b.c.x-y, a.b.x1-x2.y1-y2 or a.b.x1-x2.d)")
-                     .arg(segment);
+        *error =
+            QStringLiteral("\"%1\" is not a segment (a.b.c.d, a.b.c.x-y, a.b.x1-x2.y1-y2 or a.b.x1-x2.d)").arg(segment);
         return false;
     }
     *addresses << found;

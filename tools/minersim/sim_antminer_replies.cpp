@@ -29,9 +29,13 @@ QJsonArray intArray(const QList<int> &values) {
     return array;
 }
 
-double rate(const SimReplyContext &c, double value) { return c.state.sleeping ? 0.0 : value; }
+double rate(const SimReplyContext &c, double value) {
+    return c.state.sleeping ? 0.0 : value;
+}
 
-QByteArray document(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray document(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 QString lastShareTime(qint64 seconds) {
     return QStringLiteral("%1:%2:%3")
@@ -108,9 +112,8 @@ QByteArray pools(const SimReplyContext &c) {
                                 {"lsdiff", 65536.0},
                                 {"lstime", i == 0 && !c.state.sleeping ? lastShareTime(9) : lastShareTime(0)}});
     }
-    return document({{"STATUS", statusObject('S', QStringLiteral("pools"), c.now)},
-                     {"INFO", info(c)},
-                     {"POOLS", list}});
+    return document(
+        {{"STATUS", statusObject('S', QStringLiteral("pools"), c.now)}, {"INFO", info(c)}, {"POOLS", list}});
 }
 
 QByteArray version(const SimReplyContext &c) {

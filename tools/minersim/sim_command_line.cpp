@@ -40,8 +40,8 @@ QString parseMix(const QString &text, SimFarmOptions *options) {
 QString parseLatency(const QString &text, SimFarmOptions *options) {
     const QStringList bounds = text.split(QLatin1Char('-'));
     int low = 0, high = 0;
-    if (bounds.size() > 2 || !readInt(bounds.first(), 0, 600000, &low)
-        || !readInt(bounds.last(), 0, 600000, &high) || high < low)
+    if (bounds.size() > 2 || !readInt(bounds.first(), 0, 600000, &low) || !readInt(bounds.last(), 0, 600000, &high) ||
+        high < low)
         return QStringLiteral("--latency: \"%1\" is not MS or MIN-MAX milliseconds").arg(text);
     options->latencyMinMs = low;
     options->latencyMaxMs = high;
@@ -53,7 +53,8 @@ QString parseFault(const QString &text, SimFarmOptions *options) {
     const QString target = text.section(QLatin1Char('='), 1);
     const std::optional<SimFault> fault = simFaultFromName(name);
     if (!fault || *fault == SimFault::None)
-        return QStringLiteral("--fault: unknown fault \"%1\" (%2)").arg(name, simFaultNames().join(QStringLiteral(", ")));
+        return QStringLiteral("--fault: unknown fault \"%1\" (%2)")
+            .arg(name, simFaultNames().join(QStringLiteral(", ")));
     SimFaultRule rule;
     rule.fault = *fault;
     if (target.endsWith(QLatin1Char('%'))) {
@@ -90,8 +91,8 @@ SimCommandLine parseSimCommandLine(const QStringList &arguments) {
             line.listAddresses = true;
             continue;
         }
-        static const QStringList valued{"--segment", "--mix", "--seed", "--latency", "--fault", "--api-port",
-                                        "--http-port", "--threads", "--reboot-down", "--web-login"};
+        static const QStringList valued{"--segment",  "--mix",       "--seed",    "--latency",     "--fault",
+                                        "--api-port", "--http-port", "--threads", "--reboot-down", "--web-login"};
         if (!valued.contains(name)) {
             line.error = QStringLiteral("unknown option \"%1\"").arg(arguments[i]);
             break;

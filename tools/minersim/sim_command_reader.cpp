@@ -21,18 +21,17 @@ bool isComplete(const QByteArray &input) {
         const qsizetype expected = SimUpgradePiece::expectedHexLength(hex);
         return expected > 0 && hex.size() >= expected;
     }
-    static const QRegularExpression known(QStringLiteral(
-        "^(estats"
-        "|ascset\\|0,ip(,d|,s,[^,]*,[^,]*,[^,]*)?"
-        "|ascset\\|0,dns,[^,]*,[^,]*"
-        "|ascset\\|0,led,0-(0|1|5|255)"
-        "|ascset\\|0,reboot,1"
-        "|ascset\\|0,softoff(,1:\\d{10})?"
-        "|ascset\\|0,workmode,([0-2]|set,\\d+)"
-        "|ascset\\|0,power-level-set,(0|1|2|3|4|11|12|13|14|15|16)"
-        "|ascset\\|0,worklevel,set,-?\\d+"
-        "|ascset\\|0,setpool(,[^,]*){6}"
-        "|setpool\\|[^,]*(,[^,]*){5})$"));
+    static const QRegularExpression known(QStringLiteral("^(estats"
+                                                         "|ascset\\|0,ip(,d|,s,[^,]*,[^,]*,[^,]*)?"
+                                                         "|ascset\\|0,dns,[^,]*,[^,]*"
+                                                         "|ascset\\|0,led,0-(0|1|5|255)"
+                                                         "|ascset\\|0,reboot,1"
+                                                         "|ascset\\|0,softoff(,1:\\d{10})?"
+                                                         "|ascset\\|0,workmode,([0-2]|set,\\d+)"
+                                                         "|ascset\\|0,power-level-set,(0|1|2|3|4|11|12|13|14|15|16)"
+                                                         "|ascset\\|0,worklevel,set,-?\\d+"
+                                                         "|ascset\\|0,setpool(,[^,]*){6}"
+                                                         "|setpool\\|[^,]*(,[^,]*){5})$"));
     return known.match(QString::fromUtf8(text)).hasMatch();
 }
 

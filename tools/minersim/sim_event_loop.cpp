@@ -114,15 +114,17 @@ int SimEventLoop::listenOn(const QString &address, quint16 port, QString *error)
     }
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        *error = QStringLiteral("cannot open a socket for %1: %2").arg(address, QString::fromLocal8Bit(strerror(errno)));
+        *error =
+            QStringLiteral("cannot open a socket for %1: %2").arg(address, QString::fromLocal8Bit(strerror(errno)));
         return -1;
     }
     const int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&socketAddress), sizeof socketAddress) != 0
-        || listen(fd, 128) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr *>(&socketAddress), sizeof socketAddress) != 0 || listen(fd, 128) != 0) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
-                     .arg(address).arg(port).arg(QString::fromLocal8Bit(strerror(errno)));
+                     .arg(address)
+                     .arg(port)
+                     .arg(QString::fromLocal8Bit(strerror(errno)));
         ::close(fd);
         return -1;
     }
@@ -148,7 +150,9 @@ void SimEventLoop::adopt(int miner, int apiFd, int httpFd) {
     registerListener(sockets.http, httpFd, miner, true);
 }
 
-void SimEventLoop::start() { m_thread = std::thread([this] { run(); }); }
+void SimEventLoop::start() {
+    m_thread = std::thread([this] { run(); });
+}
 
 void SimEventLoop::stop() {
     if (!m_thread.joinable())
@@ -487,7 +491,9 @@ void SimEventLoop::updateInterest(SimConnection *c) {
     epoll_ctl(m_epoll, EPOLL_CTL_MOD, c->fd, &event);
 }
 
-void SimEventLoop::addTimer(qint64 delayMs, quint64 id, TimerKind kind) { m_timers.push({nowMs() + delayMs, id, kind}); }
+void SimEventLoop::addTimer(qint64 delayMs, quint64 id, TimerKind kind) {
+    m_timers.push({nowMs() + delayMs, id, kind});
+}
 
 int SimEventLoop::nextTimeoutMs() const {
     if (m_timers.empty())

@@ -63,18 +63,25 @@ QStringList simFaultNames() {
 
 QString simKindName(SimMinerKind kind) {
     switch (kind) {
-    case SimMinerKind::Tessel: return QStringLiteral("tessel");
-    case SimMinerKind::TesselQ905: return QStringLiteral("q905");
-    case SimMinerKind::Antminer: return QStringLiteral("antminer");
+    case SimMinerKind::Tessel:
+        return QStringLiteral("tessel");
+    case SimMinerKind::TesselQ905:
+        return QStringLiteral("q905");
+    case SimMinerKind::Antminer:
+        return QStringLiteral("antminer");
     }
     return {};
 }
 
 SimFarm::SimFarm(SimFarmOptions options) : m_options(std::move(options)) {}
 
-SimFarm::~SimFarm() { stop(); }
+SimFarm::~SimFarm() {
+    stop();
+}
 
-qint64 SimFarm::descriptorsNeeded(qint64 miners, bool withHttp) { return miners * (withHttp ? 2 : 1) + 256; }
+qint64 SimFarm::descriptorsNeeded(qint64 miners, bool withHttp) {
+    return miners * (withHttp ? 2 : 1) + 256;
+}
 
 bool SimFarm::start(QString *error) {
     QString reason;
@@ -96,7 +103,10 @@ bool SimFarm::start(QString *error) {
     if (needed > limit) {
         *error = QStringLiteral("%1 miners need about %2 file descriptors (one per listening socket, %3 per miner, "
                                 "plus one per open connection) but the limit is %4; serve fewer addresses%5")
-                     .arg(listening).arg(needed).arg(withHttp ? 2 : 1).arg(limit)
+                     .arg(listening)
+                     .arg(needed)
+                     .arg(withHttp ? 2 : 1)
+                     .arg(limit)
                      .arg(withHttp ? QStringLiteral(" or drop the web port") : QString());
         return false;
     }
@@ -113,8 +123,8 @@ bool SimFarm::start(QString *error) {
         if (miner.fault() == SimFault::Refuse)
             continue;
         const int apiFd = SimEventLoop::listenOn(miner.address(), m_options.apiPort, error);
-        const int httpFd = apiFd >= 0 && withHttp ? SimEventLoop::listenOn(miner.address(), m_options.httpPort, error)
-                                                  : -1;
+        const int httpFd =
+            apiFd >= 0 && withHttp ? SimEventLoop::listenOn(miner.address(), m_options.httpPort, error) : -1;
         loops[i % size_t(threads)]->adopt(int(i), apiFd, httpFd); // the loop closes what it holds
         if (apiFd < 0 || (withHttp && httpFd < 0))
             return false;
@@ -132,7 +142,9 @@ void SimFarm::stop() {
     m_loops.clear();
 }
 
-bool SimFarm::isRunning() const { return !m_loops.empty(); }
+bool SimFarm::isRunning() const {
+    return !m_loops.empty();
+}
 
 QStringList SimFarm::addresses() const {
     QStringList list;
@@ -162,4 +174,6 @@ QList<SimMinerState> SimFarm::states() const {
     return list;
 }
 
-const SimFarmOptions &SimFarm::options() const { return m_options; }
+const SimFarmOptions &SimFarm::options() const {
+    return m_options;
+}

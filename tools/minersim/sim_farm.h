@@ -38,20 +38,20 @@ enum class SimMinerKind { Tessel, TesselQ905, Antminer };
 QString simKindName(SimMinerKind kind); // "tessel", "q905", "antminer"
 
 struct SimFarmOptions {
-    QStringList segments;      // address segments, all inside 127.0.0.0/8
-    int tesselPercent = 70;    // ordinary Tessel control boards
-    int q905Percent = 20;      // Tessel with a Q905 control board
-    int antminerPercent = 10;  // Antminer units
-    quint32 seed = 1;          // the same seed gives the same farm
-    int latencyMinMs = 0;      // every reply waits a random time in [min, max] before it starts
+    QStringList segments;     // address segments, all inside 127.0.0.0/8
+    int tesselPercent = 70;   // ordinary Tessel control boards
+    int q905Percent = 20;     // Tessel with a Q905 control board
+    int antminerPercent = 10; // Antminer units
+    quint32 seed = 1;         // the same seed gives the same farm
+    int latencyMinMs = 0;     // every reply waits a random time in [min, max] before it starts
     int latencyMaxMs = 0;
     QList<SimFaultRule> faults;
     quint16 apiPort = 4028;
-    quint16 httpPort = 0;      // 0: no web server; 80 is what the real miners use
-    int threads = 1;           // event-loop threads; miners are spread over them
-    int rebootDownMs = 0;      // after a reboot the miner drops connections for this long
-    int idleGapMs = 30;        // a command that is not yet recognisable is taken as complete after this pause
-    int trickleBytes = 8;      // SlowTrickle: bytes per step
+    quint16 httpPort = 0; // 0: no web server; 80 is what the real miners use
+    int threads = 1;      // event-loop threads; miners are spread over them
+    int rebootDownMs = 0; // after a reboot the miner drops connections for this long
+    int idleGapMs = 30;   // a command that is not yet recognisable is taken as complete after this pause
+    int trickleBytes = 8; // SlowTrickle: bytes per step
     int trickleIntervalMs = 100;
     qint64 hugeReplyBytes = 4 * 1024 * 1024;
     QString webUser = QStringLiteral("root"); // the miners' factory login (web console and set-pool)
@@ -127,7 +127,7 @@ public:
     void stop();
     bool isRunning() const;
 
-    QStringList addresses() const; // current addresses, in segment order
+    QStringList addresses() const;                // current addresses, in segment order
     SimMinerState state(const QString &ip) const; // invalid state when nothing is at `ip`
     QList<SimMinerState> states() const;
     const SimFarmOptions &options() const;

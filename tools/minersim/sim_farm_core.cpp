@@ -2,13 +2,13 @@
 
 #include "sim_address_range.h"
 
+#include <QSet>
 #include <random>
 
 namespace {
 
 // Fisher-Yates with the engine's raw output, so the order is the same on every standard library.
-template <typename T>
-void shuffle(std::vector<T> &items, std::mt19937 &engine) {
+template <typename T> void shuffle(std::vector<T> &items, std::mt19937 &engine) {
     for (size_t i = items.size(); i > 1; --i)
         std::swap(items[i - 1], items[engine() % i]);
 }
@@ -37,18 +37,21 @@ std::vector<int> apportion(int total, const std::vector<int> &shares) {
 
 bool SimFarmCore::build(QString *error) {
     QStringList addresses;
+    QSet<QString> seen;
     for (const QString &segment : options.segments) {
         QStringList expanded;
         if (!SimAddressRange::expand(segment.trimmed(), &expanded, error))
             return false;
         for (const QString &address : expanded) {
             if (!SimAddressRange::isLoopback(address)) {
-                *error = QStringLiteral("refusing %1: minersim serves only loopback addresses (127.0.0.0/8)")
-                             .arg(address);
+                *error =
+                    QStringLiteral("refusing %1: minersim serves only loopback addresses (127.0.0.0/8)").arg(address);
                 return false;
             }
-            if (!addresses.contains(address))
+            if (!seen.contains(address)) {
+                seen.insert(address);
                 addresses << address;
+            }
         }
     }
     if (addresses.isEmpty()) {

@@ -6,14 +6,22 @@ namespace {
 
 QString reasonPhrase(int status) {
     switch (status) {
-    case 200: return QStringLiteral("OK");
-    case 400: return QStringLiteral("Bad Request");
-    case 401: return QStringLiteral("Unauthorized");
-    case 403: return QStringLiteral("Forbidden");
-    case 404: return QStringLiteral("Not Found");
-    case 405: return QStringLiteral("Method Not Allowed");
-    case 413: return QStringLiteral("Payload Too Large");
-    default: return QStringLiteral("Error");
+    case 200:
+        return QStringLiteral("OK");
+    case 400:
+        return QStringLiteral("Bad Request");
+    case 401:
+        return QStringLiteral("Unauthorized");
+    case 403:
+        return QStringLiteral("Forbidden");
+    case 404:
+        return QStringLiteral("Not Found");
+    case 405:
+        return QStringLiteral("Method Not Allowed");
+    case 413:
+        return QStringLiteral("Payload Too Large");
+    default:
+        return QStringLiteral("Error");
     }
 }
 
@@ -99,9 +107,13 @@ SimHttpRequest::Progress SimHttpRequest::parseChunked() {
     }
 }
 
-QString SimHttpRequest::query(const QString &key) const { return decodeFormValue(m_queryText, key); }
+QString SimHttpRequest::query(const QString &key) const {
+    return decodeFormValue(m_queryText, key);
+}
 
-QByteArray SimHttpRequest::header(const QByteArray &name) const { return m_headers.value(name.toLower()); }
+QByteArray SimHttpRequest::header(const QByteArray &name) const {
+    return m_headers.value(name.toLower());
+}
 
 QString SimHttpRequest::formValue(const QString &key) const {
     return decodeFormValue(QString::fromUtf8(m_body), key);
@@ -132,9 +144,9 @@ QByteArray SimHttpRequest::multipartPart(const QByteArray &name, bool *found, QS
             *found = true;
             if (fileName) {
                 const qsizetype fileAt = head.indexOf("filename=\"");
-                *fileName = fileAt < 0 ? QString()
-                                       : QString::fromUtf8(head.mid(fileAt + 10, head.indexOf('"', fileAt + 10)
-                                                                                     - fileAt - 10));
+                *fileName =
+                    fileAt < 0 ? QString()
+                               : QString::fromUtf8(head.mid(fileAt + 10, head.indexOf('"', fileAt + 10) - fileAt - 10));
             }
             return m_body.mid(headEnd + 4, next - headEnd - 4);
         }
@@ -144,7 +156,7 @@ QByteArray SimHttpRequest::multipartPart(const QByteArray &name, bool *found, QS
 }
 
 QByteArray SimHttpResponse::serialize() const {
-    return "HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status).toLatin1()
-           + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size())
-           + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status).toLatin1() +
+           "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }

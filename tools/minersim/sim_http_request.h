@@ -17,10 +17,10 @@ public:
 
     QString method() const { return m_method; }
     QString path() const { return m_path; }
-    QString query(const QString &key) const;          // percent-decoded query value
-    QByteArray header(const QByteArray &name) const;  // case-insensitive
+    QString query(const QString &key) const;         // percent-decoded query value
+    QByteArray header(const QByteArray &name) const; // case-insensitive
     const QByteArray &body() const { return m_body; }
-    QString formValue(const QString &key) const;      // application/x-www-form-urlencoded body
+    QString formValue(const QString &key) const; // application/x-www-form-urlencoded body
 
     // The part named `name` of a multipart/form-data body, or nullopt-like empty with found = false.
     QByteArray multipartPart(const QByteArray &name, bool *found, QString *fileName = nullptr) const;

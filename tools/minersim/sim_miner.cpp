@@ -10,7 +10,9 @@
 
 namespace {
 
-bool isQ905(SimMinerKind kind) { return kind == SimMinerKind::TesselQ905; }
+bool isQ905(SimMinerKind kind) {
+    return kind == SimMinerKind::TesselQ905;
+}
 
 QString trimmedCommand(const QByteArray &command) {
     QString text = QString::fromUtf8(command);
@@ -25,7 +27,9 @@ bool isOneOf(const QString &value, std::initializer_list<const char *> allowed) 
     return false;
 }
 
-QString gatewayOf(const QString &address) { return address.section(QLatin1Char('.'), 0, 2) + QStringLiteral(".1"); }
+QString gatewayOf(const QString &address) {
+    return address.section(QLatin1Char('.'), 0, 2) + QStringLiteral(".1");
+}
 
 QByteArray page(const QString &title, const QString &content) {
     return QStringLiteral("<!DOCTYPE html><html><head><title>%1</title></head><body><h1>%1</h1>%2</body></html>\n")
@@ -339,13 +343,13 @@ SimHttpResponse SimMiner::tesselWeb(const SimHttpRequest &request) {
     if (path == QLatin1String("/dashboard.cgi")) {
         if (request.method() != QLatin1String("POST"))
             return {405, "text/plain", "POST only\n"};
-        if (request.formValue(QStringLiteral("username")) != m_options.webUser
-            || request.formValue(QStringLiteral("password")) != m_options.webPassword)
+        if (request.formValue(QStringLiteral("username")) != m_options.webUser ||
+            request.formValue(QStringLiteral("password")) != m_options.webPassword)
             return {403, "text/html; charset=utf-8", page(QStringLiteral("Login failed"), QString())};
         ++m_state.webLogins;
-        return {200, "text/html; charset=utf-8",
-                page(QStringLiteral("Tessel dashboard"), QStringLiteral("<p>%1 %2</p>").arg(m_profile.model,
-                                                                                              m_state.ip))};
+        return {
+            200, "text/html; charset=utf-8",
+            page(QStringLiteral("Tessel dashboard"), QStringLiteral("<p>%1 %2</p>").arg(m_profile.model, m_state.ip))};
     }
     if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
         return {200, "text/html; charset=utf-8",
@@ -380,14 +384,16 @@ SimHttpResponse SimMiner::q905Web(const SimHttpRequest &request, qint64 nowMs) {
     }
     const QString auth = request.query(QStringLiteral("auth"));
     if (!auth.isEmpty()) {
-        const QString token = m_challenge + QString::fromLatin1(QCryptographicHash::hash(
-            m_options.webPassword.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+        const QString token =
+            m_challenge +
+            QString::fromLatin1(
+                QCryptographicHash::hash(m_options.webPassword.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
         if (m_challenge.isEmpty() || auth != token)
             return {401, "text/html; charset=utf-8", page(QStringLiteral("Login failed"), QString())};
         ++m_state.webLogins;
         return {200, "text/html; charset=utf-8",
-                page(QStringLiteral("Tessel Q905 console"), QStringLiteral("<p>%1 %2</p>").arg(m_profile.model,
-                                                                                                 m_state.ip))};
+                page(QStringLiteral("Tessel Q905 console"),
+                     QStringLiteral("<p>%1 %2</p>").arg(m_profile.model, m_state.ip))};
     }
     if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
         return {200, "text/html; charset=utf-8", page(QStringLiteral("Tessel Q905 login"), QString())};

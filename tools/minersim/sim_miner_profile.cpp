@@ -65,9 +65,10 @@ SimMinerProfile makeSimMinerProfile(SimMinerKind kind, quint32 seed, int index, 
     p.acceptedBase = dice.between(1000, 90000);
     p.pools = initialPools(address);
 
-    const QString build = QString::number(dice.between(23, 24)) + QStringLiteral("%1").arg(dice.between(1, 12), 2, 10,
-                          QLatin1Char('0')) + QStringLiteral("%1").arg(dice.between(1, 28), 2, 10, QLatin1Char('0'))
-                          + QStringLiteral("01_") + dice.hex(7) + QLatin1Char('_') + dice.hex(7);
+    const QString build = QString::number(dice.between(23, 24)) +
+                          QStringLiteral("%1").arg(dice.between(1, 12), 2, 10, QLatin1Char('0')) +
+                          QStringLiteral("%1").arg(dice.between(1, 28), 2, 10, QLatin1Char('0')) +
+                          QStringLiteral("01_") + dice.hex(7) + QLatin1Char('_') + dice.hex(7);
     switch (kind) {
     case SimMinerKind::Tessel:
     case SimMinerKind::TesselQ905: {

@@ -23,12 +23,12 @@ QByteArray setFailed(const QString &reason, qint64 now); // STATUS=E, "ASC 0 set
 } // namespace SimStatusText
 
 namespace SimTesselReplies {
-QByteArray estats(const SimReplyContext &c);           // the bracketed stats text
-QByteArray statsJson(const SimReplyContext &c);        // {"command":"stats"}: STATUS and STATS, no INFO
-QByteArray version(const SimReplyContext &c);          // {"command":"version"}
-QByteArray pools(const SimReplyContext &c);            // {"command":"pools"}
-QByteArray networkSettings(const SimReplyContext &c);  // "ascset|0,ip": IP[mode address mask gateway]
-QByteArray ledState(const SimReplyContext &c);         // LED[1|0] (ordinary) or LED[170|0] (Q905)
+QByteArray estats(const SimReplyContext &c);          // the bracketed stats text
+QByteArray statsJson(const SimReplyContext &c);       // {"command":"stats"}: STATUS and STATS, no INFO
+QByteArray version(const SimReplyContext &c);         // {"command":"version"}
+QByteArray pools(const SimReplyContext &c);           // {"command":"pools"}
+QByteArray networkSettings(const SimReplyContext &c); // "ascset|0,ip": IP[mode address mask gateway]
+QByteArray ledState(const SimReplyContext &c);        // LED[1|0] (ordinary) or LED[170|0] (Q905)
 QByteArray invalidJsonCommand(qint64 now);
 } // namespace SimTesselReplies
 

@@ -3,11 +3,13 @@
 namespace SimStatusText {
 
 QByteArray line(char status, int code, const QString &message, qint64 now) {
-    return "STATUS=" + QByteArray(1, status) + ",When=" + QByteArray::number(now) + ",Code=" + QByteArray::number(code)
-           + ",Msg=" + message.toUtf8() + "|";
+    return "STATUS=" + QByteArray(1, status) + ",When=" + QByteArray::number(now) +
+           ",Code=" + QByteArray::number(code) + ",Msg=" + message.toUtf8() + "|";
 }
 
-QByteArray invalidCommand(qint64 now) { return line('E', 14, QStringLiteral("Invalid command"), now); }
+QByteArray invalidCommand(qint64 now) {
+    return line('E', 14, QStringLiteral("Invalid command"), now);
+}
 
 QByteArray setOk(const QString &detail, qint64 now) {
     return line('S', 119, QStringLiteral("ASC 0 set OK: ") + detail, now);

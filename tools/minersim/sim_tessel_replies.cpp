@@ -11,7 +11,9 @@ namespace {
 
 const char cgminerVersion[] = "4.11.1";
 
-bool isQ905(const SimReplyContext &c) { return c.profile.kind == SimMinerKind::TesselQ905; }
+bool isQ905(const SimReplyContext &c) {
+    return c.profile.kind == SimMinerKind::TesselQ905;
+}
 
 QByteArray joined(const QList<int> &values) {
     QByteArray text;
@@ -20,12 +22,18 @@ QByteArray joined(const QList<int> &values) {
     return text;
 }
 
-QByteArray fixed2(double value) { return QByteArray::number(value, 'f', 2); }
+QByteArray fixed2(double value) {
+    return QByteArray::number(value, 'f', 2);
+}
 
 // Asleep, the boards stop hashing and the fans idle.
-double rate(const SimReplyContext &c, double value) { return c.state.sleeping ? 0.0 : value; }
+double rate(const SimReplyContext &c, double value) {
+    return c.state.sleeping ? 0.0 : value;
+}
 
-int fanSpeed(const SimReplyContext &c, int rpm) { return c.state.sleeping ? rpm / 4 : rpm; }
+int fanSpeed(const SimReplyContext &c, int rpm) {
+    return c.state.sleeping ? rpm / 4 : rpm;
+}
 
 QByteArray systemStatus(const SimReplyContext &c) {
     QByteArray work = "In Work";
@@ -164,21 +172,23 @@ QJsonObject jsonStatus(int code, const QString &message, qint64 now, char status
                        {"Description", QStringLiteral("cgminer %1").arg(QLatin1String(cgminerVersion))}};
 }
 
-QByteArray document(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray document(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
 QByteArray estats(const SimReplyContext &c) {
-    return SimStatusText::line('S', 70, QStringLiteral("CGMiner stats"), c.now).chopped(1)
-           + ",Description=cgminer " + cgminerVersion + "|STATS=0,ID=TS0,Elapsed=" + QByteArray::number(c.elapsed)
-           + ",Calls=0,Wait=0.000000,Max=0.000000,Min=99999999.000000,MM ID0=" + moduleItems(c)
-           + ",MM Count=1,Smart Speed=1|";
+    return SimStatusText::line('S', 70, QStringLiteral("CGMiner stats"), c.now).chopped(1) + ",Description=cgminer " +
+           cgminerVersion + "|STATS=0,ID=TS0,Elapsed=" + QByteArray::number(c.elapsed) +
+           ",Calls=0,Wait=0.000000,Max=0.000000,Min=99999999.000000,MM ID0=" + moduleItems(c) +
+           ",MM Count=1,Smart Speed=1|";
 }
 
 QByteArray statsJson(const SimReplyContext &c) {
-    const QJsonObject stats{{"STATS", 0},     {"ID", "TS0"},    {"Elapsed", c.elapsed},
-                            {"Calls", 0},     {"Wait", 0.0},    {"Max", 0.0},
-                            {"Min", 99999999.0}, {"MM ID0", QString::fromUtf8(moduleItems(c))}};
+    const QJsonObject stats{
+        {"STATS", 0},  {"ID", "TS0"}, {"Elapsed", c.elapsed}, {"Calls", 0},
+        {"Wait", 0.0}, {"Max", 0.0},  {"Min", 99999999.0},    {"MM ID0", QString::fromUtf8(moduleItems(c))}};
     return document({{"STATUS", QJsonArray{jsonStatus(70, QStringLiteral("CGMiner stats"), c.now)}},
                      {"STATS", QJsonArray{stats}},
                      {"id", 1}});
@@ -254,9 +264,8 @@ QByteArray pools(const SimReplyContext &c) {
 }
 
 QByteArray networkSettings(const SimReplyContext &c) {
-    return SimStatusText::setInfo(QStringLiteral("IP[%1 %2 %3 %4]").arg(c.state.ipMode, c.state.ip, c.state.mask,
-                                                                         c.state.gateway),
-                                  c.now);
+    return SimStatusText::setInfo(
+        QStringLiteral("IP[%1 %2 %3 %4]").arg(c.state.ipMode, c.state.ip, c.state.mask, c.state.gateway), c.now);
 }
 
 QByteArray ledState(const SimReplyContext &c) {
@@ -264,8 +273,7 @@ QByteArray ledState(const SimReplyContext &c) {
 }
 
 QByteArray invalidJsonCommand(qint64 now) {
-    return document({{"STATUS", QJsonArray{jsonStatus(14, QStringLiteral("Invalid command"), now, 'E')}},
-                     {"id", 1}});
+    return document({{"STATUS", QJsonArray{jsonStatus(14, QStringLiteral("Invalid command"), now, 'E')}}, {"id", 1}});
 }
 
 } // namespace SimTesselReplies

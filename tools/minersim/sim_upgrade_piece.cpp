@@ -49,7 +49,9 @@ std::optional<SimUpgradePiece> SimUpgradePiece::parse(const QByteArray &hex, QSt
 
     if (p.apiVersion != 0x02 || p.headerLen != 0x1E || p.cmd != 0)
         *error = QStringLiteral("bad header (api version %1, header length %2, cmd %3)")
-                     .arg(p.apiVersion).arg(p.headerLen).arg(p.cmd);
+                     .arg(p.apiVersion)
+                     .arg(p.headerLen)
+                     .arg(p.cmd);
     else if (littleEndian(bytes, 5, 3) != 0 || littleEndian(bytes, 30, 2) != 0)
         *error = QStringLiteral("reserved header bytes are not zero");
     else if (p.payloadLen == 0 || p.payloadLen > maxPayload)
@@ -58,7 +60,9 @@ std::optional<SimUpgradePiece> SimUpgradePiece::parse(const QByteArray &hex, QSt
         *error = QStringLiteral("payload has %1 bytes, header says %2").arg(p.payload.size()).arg(p.payloadLen);
     else if (qint64(p.offset) + p.payloadLen > qint64(p.fileSize))
         *error = QStringLiteral("piece at %1 of %2 bytes runs past the file size %3")
-                     .arg(p.offset).arg(p.payloadLen).arg(p.fileSize);
+                     .arg(p.offset)
+                     .arg(p.payloadLen)
+                     .arg(p.fileSize);
     else
         return p;
     return std::nullopt;
@@ -81,7 +85,8 @@ bool SimUpgradeTransfer::accept(const SimUpgradePiece &piece, QString *error) {
     } else if (piece.cmdId != m_lastCmdId + 1) {
         reason = QStringLiteral("piece %1 out of order, expected %2").arg(piece.cmdId).arg(m_lastCmdId + 1);
     } else if (piece.offset != m_received) {
-        reason = QStringLiteral("piece %1 at offset %2, expected %3").arg(piece.cmdId).arg(piece.offset).arg(m_received);
+        reason =
+            QStringLiteral("piece %1 at offset %2, expected %3").arg(piece.cmdId).arg(piece.offset).arg(m_received);
     }
     if (!reason.isEmpty()) {
         m_active = false;
