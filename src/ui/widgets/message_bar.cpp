@@ -1,0 +1,82 @@
+#include "widgets/message_bar.h"
+
+#include "style/app_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+constexpr int kBottomMargin = 24;
+constexpr int kMaxWidth = 640;
+} // namespace
+
+MessageBar::MessageBar(QWidget *window) : QWidget(window) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 8, 8, 8);
+    layout->setSpacing(12);
+    m_label = new QLabel(this);
+    m_label->setWordWrap(true);
+    layout->addWidget(m_label, 1);
+    m_actionButton = new QPushButton(this);
+    m_actionButton->setFlat(true);
+    m_actionButton->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(m_actionButton);
+
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(displayMs);
+    connect(&m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
+    connect(m_actionButton, &QPushButton::clicked, this, [this] {
+        hide();
+        if (auto action = m_action)
+            action();
+    });
+    if (window)
+        window->installEventFilter(this);
+    hide();
+}
+
+QString MessageBar::text() const { return m_label->text(); }
+
+void MessageBar::showMessage(const QString &text, const QString &actionLabel, std::function<void()> action) {
+    const ColorScheme &scheme = ThemeManager::instance().scheme();
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.inverseOnSurface.name()));
+    m_actionButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: bold; }")
+            .arg(scheme.inversePrimary.name()));
+    m_label->setText(text);
+    m_action = std::move(action);
+    m_actionButton->setText(actionLabel);
+    m_actionButton->setVisible(!actionLabel.isEmpty());
+    place();
+    show();
+    raise();
+    m_hideTimer.start();
+}
+
+void MessageBar::place() {
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    const int width = qMin(kMaxWidth, window->width() - 2 * kBottomMargin);
+    const int height = qMax(48, layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width)
+                                                                      : sizeHint().height());
+    setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height, width, height);
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MessageBar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(shape, ThemeManager::instance().scheme().inverseSurface);
+}
