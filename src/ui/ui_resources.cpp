@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
-static void registerUiResources() { Q_INIT_RESOURCE(ui_resources); }
+static void registerUiResources() {
+    Q_INIT_RESOURCE(ui_resources);
+}
 
 void initUiResources() {
     // A static library's resources are only linked in when something calls their initializer.

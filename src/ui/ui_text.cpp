@@ -2,7 +2,9 @@
 
 #include "app/translation_library.h"
 
-QString tr_(const QString &key) { return Translate::text(key); }
+QString tr_(const QString &key) {
+    return Translate::text(key);
+}
 
 QString tr_(const UiText &text) {
     if (text.params.isEmpty())

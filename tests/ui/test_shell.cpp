@@ -10,8 +10,8 @@
 #include "shell/qt_ui_port.h"
 #include "style/app_theme.h"
 #include "style/icon_library.h"
-#include "widgets/loading.h"
 #include "ui_text.h"
+#include "widgets/loading.h"
 #include "widgets/sheet_frame.h"
 
 #include <QApplication>
@@ -49,9 +49,7 @@ public:
     void openSheet(const QString &) override {}
     void closeSheet(const QString &) override {}
     bool isSheetOpen(const QString &) const override { return false; }
-    void pickFile(const UiText &, const QStringList &, std::function<void(const QString &)> done) override {
-        done({});
-    }
+    void pickFile(const UiText &, const QStringList &, std::function<void(const QString &)> done) override { done({}); }
     void pickFolder(const UiText &, std::function<void(const QString &)> done) override { done({}); }
     bool openUrl(const QUrl &url) override {
         openedUrls.append(url);
@@ -105,8 +103,8 @@ void ShellTest::windowCloseMinimizesThenEnds_data() {
     QTest::newRow("maximize leaves the flag alone") << QStringList{"maximize", "close"} << true << false;
     QTest::newRow("maximizing a minimized window restores it")
         << QStringList{"close", "maximize", "close"} << true << false;
-    QTest::newRow("full screen then restore then close") << QStringList{"fullscreen", "restore", "close"} << true
-                                                         << false;
+    QTest::newRow("full screen then restore then close")
+        << QStringList{"fullscreen", "restore", "close"} << true << false;
 }
 
 void ShellTest::windowCloseMinimizesThenEnds() {
@@ -477,8 +475,8 @@ void ShellTest::everyActionButtonHasAnIcon() {
         bool drawn = false;
         for (int y = 0; y < image.height() && !drawn; ++y)
             for (int x = 0; x < image.width() && !drawn; ++x)
-                drawn = qAlpha(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) > 200 &&
-                        qGreen(image.pixel(x, y)) < 50;
+                drawn =
+                    qAlpha(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 50;
         QVERIFY2(drawn, qPrintable(name));
     }
     QVERIFY(IconLibrary::actionIconName(QStringLiteral("99")).isEmpty());

@@ -9,9 +9,13 @@ namespace {
 const QString kNavigatorRegion = QStringLiteral("pc_navigator");
 }
 
-QUrl PcNavigatorController::defaultHomeUrl() { return QUrl(QString::fromLatin1(orvane_home_url)); }
+QUrl PcNavigatorController::defaultHomeUrl() {
+    return QUrl(QString::fromLatin1(orvane_home_url));
+}
 
-QUrl PcNavigatorController::defaultAfterSaleUrl() { return QUrl(QString::fromLatin1(orvane_after_url)); }
+QUrl PcNavigatorController::defaultAfterSaleUrl() {
+    return QUrl(QString::fromLatin1(orvane_after_url));
+}
 
 PcNavigatorController::PcNavigatorController(UiPort &ui, QObject *parent)
     : QObject(parent), m_ui(ui), m_homeUrl(defaultHomeUrl()), m_afterSaleUrl(defaultAfterSaleUrl()) {
@@ -28,9 +32,13 @@ void PcNavigatorController::handleScreenChanged(int index) {
     emit regionChanged(kNavigatorRegion);
 }
 
-void PcNavigatorController::jumpToOrvaneHomePage() { openAfterConfirmation(m_homeUrl); }
+void PcNavigatorController::jumpToOrvaneHomePage() {
+    openAfterConfirmation(m_homeUrl);
+}
 
-void PcNavigatorController::jumpToAfterSalePage() { openAfterConfirmation(m_afterSaleUrl); }
+void PcNavigatorController::jumpToAfterSalePage() {
+    openAfterConfirmation(m_afterSaleUrl);
+}
 
 void PcNavigatorController::setAddresses(const QUrl &homeUrl, const QUrl &afterSaleUrl) {
     m_homeUrl = homeUrl;

@@ -20,7 +20,8 @@ struct UiText {
     UiText() = default;
     UiText(QString textKey) : key(std::move(textKey)) {}
     UiText(const char *textKey) : key(QString::fromUtf8(textKey)) {}
-    UiText(QString textKey, QList<QPair<QString, QString>> values) : key(std::move(textKey)), params(std::move(values)) {}
+    UiText(QString textKey, QList<QPair<QString, QString>> values)
+        : key(std::move(textKey)), params(std::move(values)) {}
 
     bool isEmpty() const { return key.isEmpty(); }
 };

@@ -60,9 +60,13 @@ PcNavigatorPage::~PcNavigatorPage() {
         ServiceRegistry::remove<PcNavigatorController>();
 }
 
-void PcNavigatorPage::setHomePage(QWidget *page) { setPage(PcNavigatorController::homeDestination, page); }
+void PcNavigatorPage::setHomePage(QWidget *page) {
+    setPage(PcNavigatorController::homeDestination, page);
+}
 
-void PcNavigatorPage::setSettingsPage(QWidget *page) { setPage(PcNavigatorController::settingsDestination, page); }
+void PcNavigatorPage::setSettingsPage(QWidget *page) {
+    setPage(PcNavigatorController::settingsDestination, page);
+}
 
 void PcNavigatorPage::setPage(int index, QWidget *page) {
     if (!page)
@@ -76,7 +80,9 @@ void PcNavigatorPage::setPage(int index, QWidget *page) {
     showSelection();
 }
 
-QWidget *PcNavigatorPage::currentPage() const { return m_pages->currentWidget(); }
+QWidget *PcNavigatorPage::currentPage() const {
+    return m_pages->currentWidget();
+}
 
 void PcNavigatorPage::showSelection() {
     const int selected = m_controller->selectedDestination();

@@ -91,15 +91,21 @@ void QtUiPort::loadingSuccess(const UiText &text, int delayMs) {
     m_loading.success(text.isEmpty() ? QString() : tr_(text), delayMs);
 }
 
-void QtUiPort::loadingError(const UiText &text) { m_loading.error(tr_(text)); }
+void QtUiPort::loadingError(const UiText &text) {
+    m_loading.error(tr_(text));
+}
 
-void QtUiPort::dismissLoading(int delayMs, std::function<void()> done) { m_loading.dismiss(delayMs, std::move(done)); }
+void QtUiPort::dismissLoading(int delayMs, std::function<void()> done) {
+    m_loading.dismiss(delayMs, std::move(done));
+}
 
 void QtUiPort::registerSheet(const QString &sheetId, SheetFactory factory) {
     m_sheetFactories.insert(sheetId, std::move(factory));
 }
 
-SheetFrame *QtUiPort::openedSheet(const QString &sheetId) const { return m_openSheets.value(sheetId).data(); }
+SheetFrame *QtUiPort::openedSheet(const QString &sheetId) const {
+    return m_openSheets.value(sheetId).data();
+}
 
 void QtUiPort::openSheet(const QString &sheetId) {
     if (SheetFrame *open = openedSheet(sheetId)) {
@@ -130,7 +136,9 @@ void QtUiPort::closeSheet(const QString &sheetId) {
         open->closeSheet();
 }
 
-bool QtUiPort::isSheetOpen(const QString &sheetId) const { return openedSheet(sheetId) != nullptr; }
+bool QtUiPort::isSheetOpen(const QString &sheetId) const {
+    return openedSheet(sheetId) != nullptr;
+}
 
 void QtUiPort::pickFile(const UiText &title, const QStringList &nameFilters,
                         std::function<void(const QString &)> done) {
@@ -158,6 +166,10 @@ void QtUiPort::pickFolder(const UiText &title, std::function<void(const QString 
     dialog->open();
 }
 
-bool QtUiPort::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool QtUiPort::openUrl(const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+}
 
-bool QtUiPort::openLocalFile(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool QtUiPort::openLocalFile(const QString &path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

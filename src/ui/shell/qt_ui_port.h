@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/ui_port.h"
+#include "widgets/message_bar.h"
 #include "widgets/sheet_frame.h"
 
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <functional>
 
 class Loading;
-#include "widgets/message_bar.h"
 
 // What a sheet id opens: the page to frame, its title key, its size limits, and optionally what the
 // close button runs instead of simply closing (for a sheet that must stop work first).
@@ -35,11 +35,9 @@ public:
     SheetFrame *openedSheet(const QString &sheetId) const;
 
     void alert(const UiText &title, const UiText &message) override;
-    void confirm(const UiText &title, const UiText &message, bool destructive,
-                 std::function<void(bool)> done) override;
+    void confirm(const UiText &title, const UiText &message, bool destructive, std::function<void(bool)> done) override;
     // The defaults repeat UiPort's, so calls through a QtUiPort read the same as through the port.
-    void showMessage(const UiText &message, const UiText &actionLabel = {},
-                     std::function<void()> action = {}) override;
+    void showMessage(const UiText &message, const UiText &actionLabel = {}, std::function<void()> action = {}) override;
 
     void showLoading(const UiText &text = {}, int delayMs = 0) override;
     void loadingSuccess(const UiText &text = {}, int delayMs = 0) override;

@@ -63,12 +63,20 @@ QColor surfaceVariant(const ColorScheme &scheme) {
     return scheme.surfaceVariant.isValid() ? scheme.surfaceVariant : scheme.surface;
 }
 
-QColor settingPageMainBackgroundColor(const ColorScheme &scheme) { return withAlpha(surfaceVariant(scheme), 0.5); }
+QColor settingPageMainBackgroundColor(const ColorScheme &scheme) {
+    return withAlpha(surfaceVariant(scheme), 0.5);
+}
 
-QColor navigationVerticalDividerColor(const ColorScheme &scheme) { return withAlpha(tertiary(scheme), 0.5); }
+QColor navigationVerticalDividerColor(const ColorScheme &scheme) {
+    return withAlpha(tertiary(scheme), 0.5);
+}
 
-QColor tertiary(const ColorScheme &scheme) { return scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary; }
+QColor tertiary(const ColorScheme &scheme) {
+    return scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+}
 
-QColor alertBackground() { return QColor(0xFF, 0x84, 0x25); }
+QColor alertBackground() {
+    return QColor(0xFF, 0x84, 0x25);
+}
 
 } // namespace AppColors

@@ -37,7 +37,9 @@ std::optional<ThemeMode> fromText(const QString &text) {
     return std::nullopt;
 }
 
-std::optional<ThemeMode> load() { return fromText(themeSettings().value(kThemeModeKey).toString()); }
+std::optional<ThemeMode> load() {
+    return fromText(themeSettings().value(kThemeModeKey).toString());
+}
 
 void save(ThemeMode mode) {
     QSettings settings = themeSettings();

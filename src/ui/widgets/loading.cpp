@@ -60,7 +60,9 @@ Loading::~Loading() {
     delete m_overlay.data();
 }
 
-QString Loading::defaultText() { return tr_(QStringLiteral("Loading...")); }
+QString Loading::defaultText() {
+    return tr_(QStringLiteral("Loading..."));
+}
 
 void Loading::show(const QString &text, int delayMs) {
     setBlocking(true);
@@ -94,7 +96,9 @@ void Loading::dismiss(int delayMs, std::function<void()> done) {
     });
 }
 
-bool Loading::isOverlayVisible() const { return m_overlay && m_overlay->isVisible(); }
+bool Loading::isOverlayVisible() const {
+    return m_overlay && m_overlay->isVisible();
+}
 
 void Loading::enqueue(int delayMs, std::function<void()> run) {
     m_steps.push_back({qMax(0, delayMs), std::move(run)});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/loading_overlay.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,8 +10,6 @@
 
 #include <deque>
 #include <functional>
-
-#include "widgets/loading_overlay.h"
 
 // The busy overlay. `show` blocks user input to the whole application from the moment it is called
 // until a `dismiss` has run, so a caller that shows it dismisses it on every path. The calls run in

@@ -11,8 +11,8 @@ constexpr qreal kIndicatorLineWidth = 2;
 constexpr int kBoxRadius = 10;
 constexpr int kBoxPadding = 20;
 constexpr int kMinBoxWidth = 110;
-const QColor kMaskColor(0, 0, 0, 153);       // black at 60 %
-const QColor kBoxColor(0, 0, 0, 179);        // black at 70 %
+const QColor kMaskColor(0, 0, 0, 153); // black at 60 %
+const QColor kBoxColor(0, 0, 0, 179);  // black at 70 %
 const QColor kForeground(255, 255, 255);
 } // namespace
 
@@ -112,8 +112,8 @@ void LoadingOverlay::paintIndicator(QPainter &painter, const QRectF &area) {
     QPen pen(kForeground, kIndicatorLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const QRectF ring = area.adjusted(kIndicatorLineWidth, kIndicatorLineWidth, -kIndicatorLineWidth,
-                                      -kIndicatorLineWidth);
+    const QRectF ring =
+        area.adjusted(kIndicatorLineWidth, kIndicatorLineWidth, -kIndicatorLineWidth, -kIndicatorLineWidth);
     switch (m_mark) {
     case Mark::Busy: {
         QColor track = kForeground;
@@ -135,8 +135,8 @@ void LoadingOverlay::paintIndicator(QPainter &painter, const QRectF &area) {
     }
     case Mark::Error: {
         painter.drawEllipse(ring);
-        const QRectF cross = ring.adjusted(ring.width() * 0.32, ring.height() * 0.32, -ring.width() * 0.32,
-                                           -ring.height() * 0.32);
+        const QRectF cross =
+            ring.adjusted(ring.width() * 0.32, ring.height() * 0.32, -ring.width() * 0.32, -ring.height() * 0.32);
         painter.drawLine(cross.topLeft(), cross.bottomRight());
         painter.drawLine(cross.topRight(), cross.bottomLeft());
         break;

@@ -39,7 +39,9 @@ MessageBar::MessageBar(QWidget *window) : QWidget(window) {
     hide();
 }
 
-QString MessageBar::text() const { return m_label->text(); }
+QString MessageBar::text() const {
+    return m_label->text();
+}
 
 void MessageBar::showMessage(const QString &text, const QString &actionLabel, std::function<void()> action) {
     const ColorScheme &scheme = ThemeManager::instance().scheme();
@@ -62,8 +64,8 @@ void MessageBar::place() {
     if (!window)
         return;
     const int width = qMin(kMaxWidth, window->width() - 2 * kBottomMargin);
-    const int height = qMax(48, layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width)
-                                                                      : sizeHint().height());
+    const int height =
+        qMax(48, layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height());
     setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height, width, height);
 }
 

@@ -77,14 +77,18 @@ SheetFrame::SheetFrame(QWidget *window, const QString &titleKey, QWidget *conten
     retranslate();
 }
 
-SheetFrame::~SheetFrame() { delete m_scrim.data(); }
+SheetFrame::~SheetFrame() {
+    delete m_scrim.data();
+}
 
 void SheetFrame::setTitleKey(const QString &titleKey) {
     m_titleKey = titleKey;
     retranslate();
 }
 
-void SheetFrame::retranslate() { m_title->setText(tr_(m_titleKey)); }
+void SheetFrame::retranslate() {
+    m_title->setText(tr_(m_titleKey));
+}
 
 void SheetFrame::reject() {
     if (m_closeAction)
@@ -93,7 +97,9 @@ void SheetFrame::reject() {
         closeSheet();
 }
 
-void SheetFrame::closeSheet() { QDialog::done(QDialog::Rejected); }
+void SheetFrame::closeSheet() {
+    QDialog::done(QDialog::Rejected);
+}
 
 QRect SheetFrame::targetGeometry() const {
     if (!m_window)
@@ -104,17 +110,16 @@ QRect SheetFrame::targetGeometry() const {
         return qMax(qMin(lowest, room), qMin(qBound(lowest, preferred, highest), room));
     };
     if (m_presentation == Presentation::Dialog) {
-        QRect target(0, 0,
-                     fit(hint.width(), m_bounds.minimum.width(), m_bounds.maximum.width(),
-                         area.width() - 2 * kWindowMargin),
-                     fit(hint.height(), m_bounds.minimum.height(), m_bounds.maximum.height(),
-                         area.height() - 2 * kWindowMargin));
+        QRect target(
+            0, 0,
+            fit(hint.width(), m_bounds.minimum.width(), m_bounds.maximum.width(), area.width() - 2 * kWindowMargin),
+            fit(hint.height(), m_bounds.minimum.height(), m_bounds.maximum.height(),
+                area.height() - 2 * kWindowMargin));
         target.moveCenter(area.center());
         return target;
     }
     const int width = qMin(area.width(), m_bounds.maximum.width());
-    const int height =
-        fit(hint.height(), m_bounds.minimum.height(), m_bounds.maximum.height(), area.height() * 9 / 10);
+    const int height = fit(hint.height(), m_bounds.minimum.height(), m_bounds.maximum.height(), area.height() * 9 / 10);
     return {area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height};
 }
 
