@@ -1,0 +1,147 @@
+#include "home/frozen_column_table_view.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace {
+
+// The overlay gives up when it would leave less than this much of the table to scroll through.
+constexpr int kMinimumScrollableWidth = 120;
+
+} // namespace
+
+FrozenColumnTableView::FrozenColumnTableView(QWidget *parent) : QTableView(parent), m_frozen(new QTableView(this)) {
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+
+    m_frozen->setObjectName(QStringLiteral("frozenColumns"));
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setHorizontalScrollMode(ScrollPerPixel);
+    m_frozen->setVerticalScrollMode(ScrollPerPixel);
+    viewport()->stackUnder(m_frozen);
+    m_frozen->raise();
+    m_frozen->hide();
+
+    connectHeaders();
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+}
+
+void FrozenColumnTableView::setHorizontalHeaders(QHeaderView *main, QHeaderView *frozen) {
+    setHorizontalHeader(main);
+    m_frozen->setHorizontalHeader(frozen);
+    m_frozen->raise(); // above the new header too
+    connectHeaders();
+    syncFrozenColumns();
+}
+
+void FrozenColumnTableView::connectHeaders() {
+    // Widths follow each other both ways; equal widths end the ping-pong because no resize signal follows.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column < m_frozenCount)
+            m_frozen->setColumnWidth(column, size);
+        updateFrozenGeometry();
+    });
+    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column < m_frozenCount && !isColumnHidden(column))
+            setColumnWidth(column, size);
+    });
+}
+
+void FrozenColumnTableView::setModel(QAbstractItemModel *model) {
+    QTableView::setModel(model);
+    m_frozen->setModel(model);
+    QItemSelectionModel *own = m_frozen->selectionModel();
+    m_frozen->setSelectionModel(selectionModel());
+    if (own && own != selectionModel())
+        own->deleteLater();
+    syncFrozenColumns();
+}
+
+void FrozenColumnTableView::setFrozenColumnCount(int count) {
+    m_frozenCount = qMax(0, count);
+    syncFrozenColumns();
+}
+
+void FrozenColumnTableView::syncFrozenColumns() {
+    if (!model())
+        return;
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+    const int columns = model()->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        const bool shown = column < m_frozenCount && !isColumnHidden(column);
+        m_frozen->setColumnHidden(column, !shown);
+        if (shown)
+            m_frozen->setColumnWidth(column, columnWidth(column));
+    }
+    updateFrozenGeometry();
+}
+
+int FrozenColumnTableView::coveredWidth() const {
+    int width = 0;
+    for (int column = 0; column < m_frozenCount && model() && column < model()->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            width += columnWidth(column);
+    }
+    return width;
+}
+
+int FrozenColumnTableView::frozenWidth() const {
+    const int width = coveredWidth();
+    return width > 0 && width <= viewport()->width() - kMinimumScrollableWidth ? width : 0;
+}
+
+void FrozenColumnTableView::updateFrozenGeometry() {
+    const int width = frozenWidth();
+    if (width == 0) {
+        m_frozen->hide();
+        return;
+    }
+    const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    const int headerHeight = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+    m_frozen->horizontalHeader()->setVisible(horizontalHeader()->isVisible());
+    m_frozen->setGeometry(left, frameWidth(), width, viewport()->height() + headerHeight);
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_frozen->show();
+}
+
+void FrozenColumnTableView::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    updateFrozenGeometry();
+}
+
+void FrozenColumnTableView::updateGeometries() {
+    QTableView::updateGeometries();
+    updateFrozenGeometry();
+}
+
+QModelIndex FrozenColumnTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    const int covered = frozenWidth();
+    if (cursorAction == MoveLeft && current.column() >= m_frozenCount && visualRect(current).left() < covered)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).left() - covered);
+    return current;
+}
+
+void FrozenColumnTableView::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    const int horizontal = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    const int covered = frozenWidth();
+    if (covered > 0 && index.column() < m_frozenCount) {
+        // The overlay always shows this cell; only the rows scroll.
+        horizontalScrollBar()->setValue(horizontal);
+    } else if (visualRect(index).left() < covered) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(index).left() - covered);
+    }
+}

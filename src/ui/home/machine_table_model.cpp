@@ -1,0 +1,344 @@
+#include "home/machine_table_model.h"
+
+#include "app/hi_cache.h"
+#include "app/hi_cache_keys.h"
+#include "app/logger.h"
+#include "app/translation_library.h"
+#include "controller/column_layout.h"
+#include "controller/machine_table_state.h"
+#include "style/color_scheme.h"
+
+#include <QBrush>
+#include <QFont>
+#include <algorithm>
+
+namespace {
+
+// The "tempUnitKey" setting: absent or 1 Celsius, 2 Fahrenheit. An unreadable value counts as absent.
+std::optional<qint64> readTempUnit() {
+    try {
+        return HiCache::getInstance()->getInt(QString::fromLatin1(CacheKey::tempUnitKey));
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("读取温度单位出现异常: ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+QString unitLabel(std::optional<qint64> tempUnit) {
+    return !tempUnit || *tempUnit == 1 ? QStringLiteral(" °C ") : QStringLiteral(" °F ");
+}
+
+const MachineLogModel &emptyRecord() {
+    static const MachineLogModel record;
+    return record;
+}
+
+} // namespace
+
+MachineTableModel::MachineTableModel(MachineTableState *state, ColumnLayout *layout, QObject *parent)
+    : QAbstractTableModel(parent), m_state(state), m_layout(layout) {
+    if (m_layout)
+        m_columns = m_layout->columnOrder();
+    m_tempUnitLabel = unitLabel(readTempUnit());
+    rebuildRows();
+
+    if (m_state) {
+        connect(m_state, &MachineTableState::rowsReloaded, this, &MachineTableModel::reload);
+        connect(m_state, &MachineTableState::selectionChanged, this, &MachineTableModel::onSelectionChanged);
+    }
+    if (m_layout)
+        connect(m_layout, &ColumnLayout::changed, this, &MachineTableModel::onColumnLayoutChanged);
+    // Titles, machine types and uptimes are translated texts.
+    connect(TranslationLibrary::instance(), &TranslationLibrary::languageChanged, this, &MachineTableModel::reload);
+}
+
+int MachineTableModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int MachineTableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size()) + 1;
+}
+
+QVariant MachineTableModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const CachedRow &row = m_rows[index.row()];
+    if (role == RecordIdRole)
+        return row.id ? QVariant(*row.id) : QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+
+    if (index.column() == checkColumn) {
+        const bool checked = isRowChecked(index.row());
+        if (role == Qt::CheckStateRole)
+            return checked ? Qt::Checked : Qt::Unchecked;
+        if (role == RawValueRole)
+            return checked;
+        return QVariant();
+    }
+
+    const int cell = index.column() - 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return row.display[cell];
+    case RawValueRole:
+        return row.raw[cell];
+    case Qt::BackgroundRole:
+        if (row.alert != MachineRowCells::AlertKind::None && m_columns[cell] == QLatin1String("ip"))
+            return QBrush(AppColors::alertBackground());
+        return QVariant();
+    case Qt::ToolTipRole:
+        if (m_columns[cell] != QLatin1String("ip"))
+            return QVariant();
+        if (row.alert == MachineRowCells::AlertKind::Pool)
+            return Translate::text(QStringLiteral("矿池异常"));
+        if (row.alert == MachineRowCells::AlertKind::Temperature)
+            return Translate::text(QStringLiteral("温度异常"));
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool MachineTableModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    if (index.column() != checkColumn || role != Qt::CheckStateRole)
+        return false;
+    return setRowChecked(index.row(), value.toInt() == Qt::Checked);
+}
+
+QVariant MachineTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < 0 || section >= columnCount())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (section == checkColumn)
+            return QString();
+        return m_layout ? m_layout->getColumnName(m_columns[section - 1], m_tempUnitLabel) : m_columns[section - 1];
+    case Qt::FontRole: {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case Qt::CheckStateRole:
+        return section == checkColumn ? QVariant(pageCheckState()) : QVariant();
+    case ColumnKeyRole:
+        return columnKey(section);
+    default:
+        return QVariant();
+    }
+}
+
+bool MachineTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) {
+    if (orientation != Qt::Horizontal || section != checkColumn || role != Qt::CheckStateRole || !m_state)
+        return false;
+    if (value.toInt() == Qt::Checked) {
+        QList<MachineLogModel> added;
+        for (const CachedRow &row : std::as_const(m_rows)) {
+            if (row.id && !m_state->isSelected(*row.id))
+                added << m_state->rows()[row.recordIndex];
+        }
+        m_state->select(added);
+    } else {
+        QList<qint64> removed;
+        for (const CachedRow &row : std::as_const(m_rows)) {
+            if (row.id)
+                removed << *row.id;
+        }
+        m_state->deselect(removed);
+    }
+    return true;
+}
+
+Qt::ItemFlags MachineTableModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == checkColumn)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+void MachineTableModel::sort(int column, Qt::SortOrder order) {
+    const QString key = columnKey(column);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> recordOfPersistent;
+    recordOfPersistent.reserve(before.size());
+    for (const QModelIndex &index : before)
+        recordOfPersistent << m_rows[index.row()].recordIndex;
+
+    m_sortKey = key;
+    m_sortOrder = order;
+    if (key.isEmpty()) {
+        std::sort(m_rows.begin(), m_rows.end(),
+                  [](const CachedRow &a, const CachedRow &b) { return a.recordIndex < b.recordIndex; });
+    } else {
+        sortRows();
+    }
+
+    QList<int> rowOfRecord(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        rowOfRecord[m_rows[row].recordIndex] = row;
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i)
+        after << index(rowOfRecord[recordOfPersistent[i]], before[i].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int MachineTableModel::sortColumn() const { return m_sortKey.isEmpty() ? -1 : columnOf(m_sortKey); }
+
+QString MachineTableModel::columnKey(int column) const {
+    return column >= 1 && column <= m_columns.size() ? m_columns[column - 1] : QString();
+}
+
+int MachineTableModel::columnOf(const QString &key) const {
+    const int position = int(m_columns.indexOf(key));
+    return position < 0 ? -1 : position + 1;
+}
+
+const MachineLogModel &MachineTableModel::recordAt(int row) const {
+    if (!m_state || row < 0 || row >= m_rows.size())
+        return emptyRecord();
+    return m_state->rows()[m_rows[row].recordIndex];
+}
+
+bool MachineTableModel::setRowChecked(int row, bool checked) {
+    if (!m_state || row < 0 || row >= m_rows.size() || !m_rows[row].id)
+        return false;
+    if (checked)
+        m_state->select({m_state->rows()[m_rows[row].recordIndex]});
+    else
+        m_state->deselect({*m_rows[row].id});
+    return true;
+}
+
+bool MachineTableModel::isRowChecked(int row) const {
+    if (!m_state || row < 0 || row >= m_rows.size())
+        return false;
+    const std::optional<qint64> &id = m_rows[row].id;
+    return id && m_state->isSelected(*id);
+}
+
+void MachineTableModel::reload() {
+    beginResetModel();
+    m_tempUnitLabel = unitLabel(readTempUnit());
+    rebuildRows();
+    endResetModel();
+    emit columnsChanged();
+}
+
+MachineTableModel::CachedRow MachineTableModel::buildRow(int recordIndex, std::optional<qint64> tempUnit) const {
+    const MachineLogModel &record = m_state->rows()[recordIndex];
+    const qint64 number = MachineRowCells::rowNumber(m_state->pageIndex(), m_state->rowsPerPage(), recordIndex);
+    CachedRow row;
+    row.recordIndex = recordIndex;
+    row.id = record.id;
+    row.raw.reserve(m_columns.size());
+    row.display.reserve(m_columns.size());
+    for (const QString &key : m_columns) {
+        const QVariant value = MachineRowCells::cellValue(record, key, number, tempUnit);
+        row.raw << value;
+        if (key == QLatin1String("ip")) {
+            // An alerting address shows without its suffix; the colour and tooltip say which alert it is.
+            row.alert = MachineRowCells::alertKindOf(value.toString());
+            row.display << MachineRowCells::addressOf(value.toString());
+        } else {
+            row.display << MachineRowCells::displayText(key, value);
+        }
+    }
+    return row;
+}
+
+void MachineTableModel::rebuildRows() {
+    m_rows.clear();
+    if (!m_state)
+        return;
+    const std::optional<qint64> tempUnit = readTempUnit();
+    const int count = int(m_state->rows().size());
+    m_rows.reserve(count);
+    for (int recordIndex = 0; recordIndex < count; ++recordIndex)
+        m_rows << buildRow(recordIndex, tempUnit);
+    if (!m_sortKey.isEmpty())
+        sortRows();
+}
+
+void MachineTableModel::sortRows() {
+    const int cell = int(m_columns.indexOf(m_sortKey));
+    if (cell < 0)
+        return;
+    const QString &key = m_sortKey;
+    const int direction = m_sortOrder == Qt::DescendingOrder ? -1 : 1;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const CachedRow &a, const CachedRow &b) {
+        return direction * MachineRowCells::compare(key, a.raw[cell], b.raw[cell]) < 0;
+    });
+}
+
+void MachineTableModel::onColumnLayoutChanged() {
+    if (!m_layout)
+        return;
+    const QStringList &order = m_layout->columnOrder();
+    if (order != m_columns) {
+        beginResetModel();
+        QStringList sortedOld = m_columns;
+        QStringList sortedNew = order;
+        std::sort(sortedOld.begin(), sortedOld.end());
+        std::sort(sortedNew.begin(), sortedNew.end());
+        if (sortedOld == sortedNew) {
+            // A column moved: the cached cells move with it instead of being built again.
+            QList<int> source;
+            source.reserve(order.size());
+            for (const QString &key : order)
+                source << int(m_columns.indexOf(key));
+            for (CachedRow &row : m_rows) {
+                QList<QVariant> raw;
+                QStringList display;
+                raw.reserve(source.size());
+                display.reserve(source.size());
+                for (int from : std::as_const(source)) {
+                    raw << row.raw[from];
+                    display << row.display[from];
+                }
+                row.raw = std::move(raw);
+                row.display = std::move(display);
+            }
+            m_columns = order;
+        } else {
+            m_columns = order;
+            rebuildRows();
+        }
+        endResetModel();
+    }
+    emit columnsChanged();
+}
+
+void MachineTableModel::onSelectionChanged() {
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, checkColumn), index(int(m_rows.size()) - 1, checkColumn),
+                         {Qt::CheckStateRole, RawValueRole});
+    emit headerDataChanged(Qt::Horizontal, checkColumn, checkColumn);
+}
+
+Qt::CheckState MachineTableModel::pageCheckState() const {
+    int selectable = 0;
+    int checked = 0;
+    for (const CachedRow &row : m_rows) {
+        if (!row.id)
+            continue;
+        ++selectable;
+        if (m_state && m_state->isSelected(*row.id))
+            ++checked;
+    }
+    if (checked == 0)
+        return Qt::Unchecked;
+    return checked == selectable ? Qt::Checked : Qt::PartiallyChecked;
+}
