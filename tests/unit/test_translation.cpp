@@ -52,12 +52,18 @@ private slots:
         QTest::newRow("zh full-width punctuation") << "zh"
                                                    << "确认修改吗"
                                                    << "确认修改吗？";
-        QTest::newRow("unknown key en") << "en"
-                                        << "更改"
-                                        << "更改";
-        QTest::newRow("unknown key zh") << "zh"
-                                        << "无IP Segment数据"
-                                        << "无IP Segment数据";
+        QTest::newRow("key of our own screens en") << "en"
+                                                   << "更改"
+                                                   << "Change";
+        QTest::newRow("key of our own screens zh") << "zh"
+                                                   << "无IP Segment数据"
+                                                   << "当前场地没有启用的网段";
+        QTest::newRow("own key falls back to English") << "de"
+                                                       << "该机器记录已不存在"
+                                                       << "This machine's record is gone (a scan has replaced the table). Close this sheet and open the machine again.";
+        QTest::newRow("unknown key") << "en"
+                                     << "完全未知的键"
+                                     << "完全未知的键";
         QTest::newRow("language without table") << "de"
                                                 << "确认删除"
                                                 << "Confirm to delete?";

@@ -13,10 +13,10 @@ static void initCoreResources() {
 
 namespace {
 
-QHash<QString, QString> loadTable(const QString &code) {
+QHash<QString, QString> loadTable(const QString &code, const QString &suffix = QString()) {
     static const bool resourcesReady = (initCoreResources(), true);
     Q_UNUSED(resourcesReady);
-    QFile file(QStringLiteral(":/i18n/%1.json").arg(code));
+    QFile file(QStringLiteral(":/i18n/%1%2.json").arg(code, suffix));
     QHash<QString, QString> table;
     if (!file.open(QIODevice::ReadOnly)) {
         Logger::log(QStringLiteral("无法读取翻译表: ") + file.fileName());
@@ -45,6 +45,18 @@ const QHash<QString, QString> *TranslationLibrary::table(const QString &code) {
     return nullptr;
 }
 
+// Texts of our own screens that the main tables do not carry (messages for cases such as a record
+// that has gone); looked up after the main table of the same language.
+static const QHash<QString, QString> *extraTable(const QString &code) {
+    static const QHash<QString, QString> en = loadTable(QStringLiteral("en"), QStringLiteral("_extra"));
+    static const QHash<QString, QString> zh = loadTable(QStringLiteral("zh"), QStringLiteral("_extra"));
+    if (code == QLatin1String("en"))
+        return &en;
+    if (code == QLatin1String("zh"))
+        return &zh;
+    return nullptr;
+}
+
 void TranslationLibrary::setActiveLanguage(const QString &code) {
     if (code == m_activeLanguage)
         return;
@@ -55,14 +67,16 @@ void TranslationLibrary::setActiveLanguage(const QString &code) {
 QString TranslationLibrary::translate(const QString &key) const {
     if (m_activeLanguage.isEmpty())
         return key;
-    if (const auto *active = table(m_activeLanguage)) {
-        const auto it = active->constFind(key);
-        if (it != active->constEnd())
+    const QString fallback = QLatin1String(fallbackLanguage);
+    for (const auto *candidate : {table(m_activeLanguage), extraTable(m_activeLanguage), table(fallback),
+                                  extraTable(fallback)}) {
+        if (!candidate)
+            continue;
+        const auto it = candidate->constFind(key);
+        if (it != candidate->constEnd())
             return *it;
     }
-    const auto *fallback = table(QLatin1String(fallbackLanguage));
-    const auto it = fallback->constFind(key);
-    return it != fallback->constEnd() ? *it : key;
+    return key;
 }
 
 namespace Translate {
