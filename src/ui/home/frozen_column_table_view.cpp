@@ -10,7 +10,8 @@ constexpr int kMinimumScrollableWidth = 120;
 
 } // namespace
 
-FrozenColumnTableView::FrozenColumnTableView(QWidget *parent) : QTableView(parent), m_frozen(new QTableView(this)) {
+FrozenColumnTableView::FrozenColumnTableView(QWidget *parent)
+    : QTableView(parent), m_frozen(new QTableView(this)), m_edge(new QWidget(this)) {
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerPixel);
 
@@ -25,6 +26,10 @@ FrozenColumnTableView::FrozenColumnTableView(QWidget *parent) : QTableView(paren
     viewport()->stackUnder(m_frozen);
     m_frozen->raise();
     m_frozen->hide();
+    m_edge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_edge->setBackgroundRole(QPalette::Mid);
+    m_edge->setAutoFillBackground(true);
+    m_edge->hide();
 
     connectHeaders();
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
@@ -39,6 +44,7 @@ void FrozenColumnTableView::setHorizontalHeaders(QHeaderView *main, QHeaderView 
     setHorizontalHeader(main);
     m_frozen->setHorizontalHeader(frozen);
     m_frozen->raise(); // above the new header too
+    m_edge->raise();
     connectHeaders();
     syncFrozenColumns();
 }
@@ -104,6 +110,7 @@ void FrozenColumnTableView::updateFrozenGeometry() {
     const int width = frozenWidth();
     if (width == 0) {
         m_frozen->hide();
+        m_edge->hide();
         return;
     }
     const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
@@ -112,6 +119,9 @@ void FrozenColumnTableView::updateFrozenGeometry() {
     m_frozen->setGeometry(left, frameWidth(), width, viewport()->height() + headerHeight);
     m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
     m_frozen->show();
+    m_edge->setGeometry(left + width - 1, frameWidth(), 1, viewport()->height() + headerHeight);
+    m_edge->show();
+    m_edge->raise();
 }
 
 void FrozenColumnTableView::resizeEvent(QResizeEvent *event) {

@@ -38,5 +38,6 @@ private:
     void updateFrozenGeometry();
 
     QTableView *m_frozen;
+    QWidget *m_edge; // the line between the frozen columns and the scrolling ones
     int m_frozenCount = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -43,13 +44,17 @@ void MachineGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     opt.state &= ~QStyle::State_Selected;
     if (index.column() == MachineTableModel::checkColumn) {
-        QStyleOptionViewItem box = opt;
-        box.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, opt.widget);
-        box.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, indicator.size(), opt.rect);
-        box.state = box.state & ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
-        box.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, opt.widget);
+        // The same box as the header's select-all, so both read alike in either theme.
+        QStyleOptionButton box;
+        box.initFrom(opt.widget);
+        box.palette = opt.palette;
+        // The style outlines the box with a darker window colour, which vanishes on a dark base.
+        if (opt.palette.color(QPalette::Base).lightness() < 128)
+            box.palette.setColor(QPalette::Window, opt.palette.color(QPalette::Text));
+        const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &box, opt.widget);
+        box.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, QSize(side, side), opt.rect);
+        box.state = QStyle::State_Enabled | (opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
         return;
     }
     opt.rect.adjust(inset, 0, -inset, 0);

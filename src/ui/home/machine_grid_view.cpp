@@ -64,6 +64,8 @@ MachineGridView::MachineGridView(MachineTableState *state, ColumnLayout *layout,
 
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &MachineGridView::onModelAboutToBeReset);
     connect(m_model, &MachineTableModel::columnsChanged, this, &MachineGridView::applyColumns);
+    // A sort started elsewhere (the page, a reload) shows its arrow too.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &MachineGridView::applySortIndicator);
     applyColumns();
 }
 
@@ -75,6 +77,7 @@ QTableView *MachineGridView::frozenView() const { return m_table->frozenView(); 
 
 void MachineGridView::setUpHeader(QHeaderView *header) {
     header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSortIndicatorShown(true); // the table view turns it off when it takes the header
     header->setMinimumSectionSize(checkColumnWidth / 2);
     QFont bold = header->font();
     bold.setBold(true);
