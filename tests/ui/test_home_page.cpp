@@ -1,0 +1,146 @@
+#include "controller/pc_home_controller.h"
+#include "db/machine_log_dao.h"
+#include "engine/machine_detail_refresh.h"
+#include "engine/scan_coordinator.h"
+#include "home/action_bar.h"
+#include "home/data_pager.h"
+#include "home/detail_content.h"
+#include "home/machine_grid_view.h"
+#include "home/machine_table_model.h"
+#include "home/pc_home_page.h"
+#include "home/pc_search_widget.h"
+#include "service/config_service.h"
+#include "service/db_service.h"
+#include "service/place_service.h"
+#include "service/service_bootstrap.h"
+#include "shell/main_window.h"
+#include "shell/qt_ui_port.h"
+#include "sim_farm.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+// The machine table page as an operator uses it, on a small simulated farm.
+class TestHomePage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimFarm> farm;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PcHomeController> controller;
+    std::unique_ptr<PcHomePage> page;
+    QString base;
+
+    MachineTableModel *model() { return page->grid()->model(); }
+
+    void scan() {
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
+        page->rescanButton()->click();
+        QVERIFY(!page->rescanButton()->isEnabled()); // busy until both passes end
+        QVERIFY(page->progressBar()->isVisible());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(page->rescanButton()->isEnabled());
+        QVERIFY(!page->progressBar()->isVisible());
+    }
+
+private slots:
+    void initTestCase() {
+        ServiceBootstrap bootstrap;
+        bootstrap.start(false);
+        QVERIFY(PlaceService::to());
+        PlaceService::setThreadCount(4);
+        base = rigwell::test::loopbackBase();
+        SimFarmOptions options;
+        options.segments = {base + ".1-8"};
+        options.seed = 11;
+        options.tesselPercent = 75;
+        options.q905Percent = 0;
+        options.antminerPercent = 25;
+        farm = std::make_unique<SimFarm>(options);
+        QString error;
+        QVERIFY2(farm->start(&error), qPrintable(error));
+        QCOMPARE(PlaceService::to()->addSegmentWithAddresses(*PlaceService::to()->currentPlace(), base + ".1-8", ""),
+                 std::nullopt);
+
+        window = std::make_unique<MainWindow>();
+        PcHomeController::Services services;
+        services.place = PlaceService::to();
+        services.machineDao = DbService::to()->machineDao.get();
+        services.scanIpDao = DbService::to()->scanIpDao.get();
+        services.ui = &window->uiPort();
+        controller = std::make_unique<PcHomeController>(services);
+        controller->scanner().setTimeoutMs(500);
+        controller->detailRefresh().setTimeoutMs(500);
+        controller->onInit();
+        page = std::make_unique<PcHomePage>(*controller, window->uiPort());
+        page->resize(1300, 800);
+        page->show();
+    }
+
+    void emptyStoreShowsTheEmptyImageAndOnePage() {
+        QVERIFY(page->showsEmptyImage());
+        QCOMPARE(page->pager()->pageCount(), 1);
+    }
+
+    void rescanFillsTheTable() {
+        scan();
+        QVERIFY(!page->showsEmptyImage());
+        QCOMPARE(model()->rowCount(), 8);
+        QCOMPARE(controller->table().totalCount(), 8);
+    }
+
+    void searchWithCommasMatchesExactAddresses() {
+        page->search()->setText(base + ".1," + base + ".3," + base + ".3");
+        emit page->search()->field()->returnPressed();
+        QCOMPARE(model()->rowCount(), 2);
+        page->search()->setText(base + ".1, " + base + ".3"); // the blank stays part of the second piece
+        emit page->search()->field()->returnPressed();
+        QCOMPARE(model()->rowCount(), 1);
+        page->search()->setText(QString());
+        emit page->search()->field()->returnPressed();
+        QCOMPARE(model()->rowCount(), 8);
+    }
+
+    void selectionShowsTheActionBarAndIsClearedByAScan() {
+        QVERIFY(model()->setData(model()->index(0, MachineTableModel::checkColumn), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(model()->setData(model()->index(1, MachineTableModel::checkColumn), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(controller->table().selectedCount(), 2);
+        scan();
+        QCOMPARE(controller->table().selectedCount(), 0);
+    }
+
+    void detailRefreshShowsTheRawReply() {
+        const qint64 id = controller->table().rows().first().id.value();
+        page->openDetail(id);
+        auto *frame = window->uiPort().openedSheet(QStringLiteral("machine_detail"));
+        QVERIFY(frame);
+        auto *detail = qobject_cast<DetailContent *>(frame->content());
+        QVERIFY(detail && detail->hasRecord());
+        QSignalSpy done(detail, &DetailContent::rawFinished);
+        detail->requestRaw();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.first().first().toBool(), true);
+        QVERIFY(!detail->rawText().isEmpty());
+        detail->showFields();
+        QVERIFY(detail->rawText().isEmpty());
+        window->uiPort().closeSheet(QStringLiteral("machine_detail"));
+    }
+
+    void detailOfARecordThatHasGoneSaysSo() {
+        const qint64 id = controller->table().rows().first().id.value();
+        page->openDetail(id);
+        auto *detail = qobject_cast<DetailContent *>(
+            window->uiPort().openedSheet(QStringLiteral("machine_detail"))->content());
+        DbService::to()->machineDao->cleanMachineLog(); // as a scan does
+        emit controller->regionChanged(QStringLiteral("machine_detail_sheet_page"));
+        QVERIFY(!detail->hasRecord());
+        window->uiPort().closeSheet(QStringLiteral("machine_detail"));
+        QTRY_VERIFY(!window->uiPort().isSheetOpen(QStringLiteral("machine_detail")));
+    }
+};
+
+RIGWELL_GUI_TEST_MAIN(TestHomePage)
+#include "test_home_page.moc"
