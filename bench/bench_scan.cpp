@@ -1,0 +1,160 @@
+// A full scan through PcHomeController::reScan of a 4,096-address farm segment in which 1,000 miners answer
+// (each reply 20-80 ms late) and 3,096 addresses have no listener, with 8, 30 and 100 workers per pass.
+// The one-worker baseline scans an eighth of the segment (512 addresses, 125 miners, spread like the whole)
+// and is scaled by eight: the whole segment with one worker would take minutes.
+#include "../tests/support/fake_ui_port.h"
+#include "bench_env.h"
+#include "controller/pc_home_controller.h"
+#include "engine/scan_coordinator.h"
+#include "service/db_service.h"
+#include "service/place_service.h"
+#include "service/service_bootstrap.h"
+#include "sim_farm.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Outside the 127.2-251.x.y range the tests take, so a benchmark never meets a running test.
+const QString kNetwork = QStringLiteral("127.254");
+const QString kFullSegment = kNetwork + QStringLiteral(".0-15.0-255");
+const QString kSliceSegment = kNetwork + QStringLiteral(".0-1.0-255");
+constexpr int kAddresses = 4096;
+constexpr int kLiveMiners = 1000;
+constexpr int kSliceAddresses = 512;
+constexpr int kScanLimitMs = 120000;
+
+QString addressAt(int index) { return kNetwork + QStringLiteral(".%1.%2").arg(index / 256).arg(index % 256); }
+
+// Spreads the live miners evenly: address i answers when i * 1000 / 4096 steps up at i + 1. Every 512-address
+// slice holds exactly 125 of them.
+bool isLive(int index) {
+    return (qint64(index + 1) * kLiveMiners) / kAddresses > (qint64(index) * kLiveMiners) / kAddresses;
+}
+
+struct ScanRun {
+    double wallMs = 0;
+    int records = 0;
+    bool finished = false;
+};
+
+ScanRun runScan(PcHomeController &controller) {
+    ScanRun run;
+    QEventLoop loop;
+    const auto onFinished = QObject::connect(&controller.scanner(), &ScanCoordinator::scanFinished, &loop,
+                                             [&](int total) {
+                                                 run.finished = true;
+                                                 run.records = total;
+                                                 loop.quit();
+                                             });
+    QTimer::singleShot(kScanLimitMs, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    controller.reScan();
+    if (controller.isScanning())
+        loop.exec();
+    run.wallMs = bench::millisecondsOf(timer);
+    QObject::disconnect(onFinished);
+    if (!run.finished)
+        controller.scanner().cancel();
+    return run;
+}
+
+// Leaves exactly one of the farm's segments enabled.
+void enableOnly(PlaceService *places, const QString &segment) {
+    for (const QString &text : {kFullSegment, kSliceSegment})
+        places->enableSegment(QString(), text, text == segment);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bench::IsolatedHome home;
+    // Listeners, plus two connections for each of up to 2 x 100 workers, on both sides.
+    const qint64 needed = SimFarm::descriptorsNeeded(kAddresses, false) + 1024;
+    if (bench::raiseOpenFileLimit(needed) < needed) {
+        std::fprintf(stderr, "bench_scan: needs %lld open files\n", static_cast<long long>(needed));
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+
+    ServiceBootstrap bootstrap;
+    bool ready = false;
+    QString failure;
+    QObject::connect(&bootstrap, &ServiceBootstrap::ready, [&] { ready = true; });
+    QObject::connect(&bootstrap, &ServiceBootstrap::failed, [&](const QString &message) { failure = message; });
+    bootstrap.start(false);
+    QElapsedTimer startup;
+    startup.start();
+    while (!ready && failure.isEmpty() && startup.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!ready) {
+        std::fprintf(stderr, "bench_scan: services did not start: %s\n", qPrintable(failure));
+        return 1;
+    }
+    PlaceService *places = PlaceService::to();
+
+    SimFarmOptions options;
+    options.segments = {kFullSegment};
+    options.seed = 42;
+    options.latencyMinMs = 20;
+    options.latencyMaxMs = 80;
+    options.threads = 2;
+    for (int i = 0; i < kAddresses; ++i) {
+        if (!isLive(i))
+            options.faults << SimFaultRule{SimFault::Refuse, addressAt(i), 0};
+    }
+    SimFarm farm(options);
+    QString error;
+    QElapsedTimer farmStart;
+    farmStart.start();
+    if (!farm.start(&error)) {
+        std::fprintf(stderr, "bench_scan: %s\n", qPrintable(error));
+        return 1;
+    }
+    const double farmStartMs = bench::millisecondsOf(farmStart);
+
+    FakeUiPort ui;
+    PcHomeController controller(
+        PcHomeController::Services{places, DbService::to()->machineDao.get(), DbService::to()->scanIpDao.get(), &ui});
+    const Place current = *places->currentPlace();
+    for (const QString &segment : {kFullSegment, kSliceSegment}) {
+        if (const auto reason = places->addSegmentWithAddresses(current, segment, QString())) {
+            std::fprintf(stderr, "bench_scan: segment %s refused: %s\n", qPrintable(segment), qPrintable(*reason));
+            return 1;
+        }
+    }
+
+    bench::print("scan_farm_addresses", kAddresses, "count", 0);
+    bench::print("scan_farm_live_miners", kLiveMiners, "count", 0);
+    bench::print("scan_farm_start_ms", farmStartMs, "ms", 0);
+
+    enableOnly(places, kSliceSegment);
+    PlaceService::setThreadCount(1);
+    const ScanRun slice = runScan(controller);
+    const double sliceShare = double(kAddresses) / kSliceAddresses;
+    const double baselineMs = slice.wallMs * sliceShare;
+    bench::print("scan_1_worker_slice_addresses", kSliceAddresses, "count", 0);
+    bench::print("scan_1_worker_slice_ms", slice.wallMs, "ms", 0);
+    bench::print("scan_1_worker_slice_records", slice.records, "count", 0);
+    bench::print("scan_1_worker_slice_finished", slice.finished, "bool", 0);
+    bench::print("scan_1_worker_estimated_full_ms", baselineMs, "ms", 0); // slice time x 8, not measured
+
+    enableOnly(places, kFullSegment);
+    for (const int workers : {8, 30, 100}) {
+        PlaceService::setThreadCount(workers);
+        const ScanRun run = runScan(controller);
+        const QByteArray prefix = "scan_" + QByteArray::number(workers) + "_workers_";
+        bench::print((prefix + "ms").constData(), run.wallMs, "ms", 0);
+        bench::print((prefix + "records").constData(), run.records, "count", 0);
+        bench::print((prefix + "finished").constData(), run.finished, "bool", 0);
+        bench::print((prefix + "speedup_vs_1_worker_estimate").constData(), baselineMs / run.wallMs, "ratio");
+        bench::print((prefix + "addresses_per_s").constData(), kAddresses * 1000.0 / run.wallMs, "addr/s", 0);
+    }
+    farm.stop();
+    return 0;
+}
