@@ -1,6 +1,6 @@
 # Two entry points: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
+BUILD_TYPE ?= Release
 
 .PHONY: run test deps build clean
 

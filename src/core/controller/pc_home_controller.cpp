@@ -17,9 +17,7 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
     : QObject(parent), m_services(services), m_columns(std::make_unique<ColumnLayout>()),
       m_table(std::make_unique<MachineTableState>(services.machineDao,
                                                   [place = services.place] { return place->currentPlaceId(); })),
-      m_scan(std::make_unique<ScanCoordinator>(
-          ScanCoordinator::Services{services.place, services.machineDao, services.scanIpDao, services.ui},
-          m_table.get())),
+      m_scan(std::make_unique<ScanCoordinator>(services, m_table.get())),
       m_autoScan(std::make_unique<AutoScanTimer>(
           services.place, [this] { return isScanning(); }, [this] { reScan(); })),
       m_detail(std::make_unique<MachineDetailRefresh>(services.place, services.machineDao)) {

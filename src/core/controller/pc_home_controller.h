@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/column_layout.h"
+#include "controller/home_services.h"
 #include "controller/machine_table_state.h"
 
 #include <QFuture>
@@ -21,12 +22,7 @@ class UiPort;
 class PcHomeController : public QObject {
     Q_OBJECT
 public:
-    struct Services {
-        PlaceService *place = nullptr;
-        MachineLogDao *machineDao = nullptr;
-        ScanIpDao *scanIpDao = nullptr;
-        UiPort *ui = nullptr;
-    };
+    using Services = HomeServices;
 
     explicit PcHomeController(Services services, QObject *parent = nullptr);
     ~PcHomeController() override;

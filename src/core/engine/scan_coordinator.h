@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/home_services.h"
 #include "engine/worker_pass.h"
 #include "model/scan_ip_model.h"
 
@@ -20,12 +21,7 @@ class UiPort;
 class ScanCoordinator : public QObject {
     Q_OBJECT
 public:
-    struct Services {
-        PlaceService *place = nullptr;
-        MachineLogDao *machineDao = nullptr;
-        ScanIpDao *scanIpDao = nullptr;
-        UiPort *ui = nullptr;
-    };
+    using Services = HomeServices;
 
     ScanCoordinator(Services services, MachineTableState *table, QObject *parent = nullptr);
     ~ScanCoordinator() override;

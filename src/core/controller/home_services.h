@@ -1,0 +1,14 @@
+#pragma once
+
+class MachineLogDao;
+class PlaceService;
+class ScanIpDao;
+class UiPort;
+
+// What the machine table's operations need from the long-lived services and the person.
+struct HomeServices {
+    PlaceService *place = nullptr;
+    MachineLogDao *machineDao = nullptr;
+    ScanIpDao *scanIpDao = nullptr;
+    UiPort *ui = nullptr;
+};
