@@ -15,5 +15,8 @@ inline constexpr char tempUnitKey[] = "tempUnitKey";                       // in
 inline constexpr char i18nKey[] = "i18n_key_";                             // language code "zh" or "en"
 inline constexpr char columnOrderKey[] = "columnOrderKey";                 // list of texts, machine table column order
 inline constexpr char customColumnKey[] = "customColumnKey";               // JSON of the column layout record
+// The miners' factory web login, used when no login credentials are stored; the password is sealed.
+inline constexpr char defaultLoginUserKey[] = "defaultLoginUserKey";
+inline constexpr char defaultLoginPasswordKey[] = "defaultLoginPasswordKey";
 
 } // namespace CacheKey
