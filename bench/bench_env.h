@@ -3,6 +3,7 @@
 // Small helpers the benchmark programs share: an isolated home, a monotonic stopwatch and the output line.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -15,8 +16,11 @@ namespace bench {
 class IsolatedHome {
 public:
     IsolatedHome() {
-        for (const char *sub : {"home", "config", "data", "work"})
+        for (const char *sub : {"home", "config", "data", "runtime", "work"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+        // Qt wants the runtime folder private to the user.
+        QFile::setPermissions(m_dir.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", (m_dir.path() + "/runtime").toUtf8());
         qputenv("HOME", (m_dir.path() + "/home").toUtf8());
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
@@ -34,8 +38,12 @@ inline void print(const char *name, double value, const char *unit, int decimals
     std::fflush(stdout);
 }
 
-inline double secondsOf(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
-inline double millisecondsOf(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+inline double secondsOf(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+inline double millisecondsOf(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 // Lifts the soft open-file limit to at least `wanted` (up to the hard limit); returns the soft limit now in force.
 inline qint64 raiseOpenFileLimit(qint64 wanted) {

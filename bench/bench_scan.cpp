@@ -28,7 +28,9 @@ constexpr int kLiveMiners = 1000;
 constexpr int kSliceAddresses = 512;
 constexpr int kScanLimitMs = 120000;
 
-QString addressAt(int index) { return kNetwork + QStringLiteral(".%1.%2").arg(index / 256).arg(index % 256); }
+QString addressAt(int index) {
+    return kNetwork + QStringLiteral(".%1.%2").arg(index / 256).arg(index % 256);
+}
 
 // Spreads the live miners evenly: address i answers when i * 1000 / 4096 steps up at i + 1. Every 512-address
 // slice holds exactly 125 of them.
@@ -45,12 +47,12 @@ struct ScanRun {
 ScanRun runScan(PcHomeController &controller) {
     ScanRun run;
     QEventLoop loop;
-    const auto onFinished = QObject::connect(&controller.scanner(), &ScanCoordinator::scanFinished, &loop,
-                                             [&](int total) {
-                                                 run.finished = true;
-                                                 run.records = total;
-                                                 loop.quit();
-                                             });
+    const auto onFinished =
+        QObject::connect(&controller.scanner(), &ScanCoordinator::scanFinished, &loop, [&](int total) {
+            run.finished = true;
+            run.records = total;
+            loop.quit();
+        });
     QTimer::singleShot(kScanLimitMs, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
@@ -85,8 +87,9 @@ int main(int argc, char **argv) {
     ServiceBootstrap bootstrap;
     bool ready = false;
     QString failure;
-    QObject::connect(&bootstrap, &ServiceBootstrap::ready, [&] { ready = true; });
-    QObject::connect(&bootstrap, &ServiceBootstrap::failed, [&](const QString &message) { failure = message; });
+    QObject::connect(&bootstrap, &ServiceBootstrap::ready, &bootstrap, [&] { ready = true; });
+    QObject::connect(&bootstrap, &ServiceBootstrap::failed, &bootstrap,
+                     [&](const QString &message) { failure = message; });
     bootstrap.start(false);
     QElapsedTimer startup;
     startup.start();
