@@ -122,8 +122,7 @@ int main(int argc, char **argv) {
     const double farmStartMs = bench::millisecondsOf(farmStart);
 
     FakeUiPort ui;
-    PcHomeController controller(
-        PcHomeController::Services{places, DbService::to()->machineDao.get(), DbService::to()->scanIpDao.get(), &ui});
+    PcHomeController controller(HomeServices::registered(&ui));
     const Place current = *places->currentPlace();
     for (const QString &segment : {kFullSegment, kSliceSegment}) {
         if (const auto reason = places->addSegmentWithAddresses(current, segment, QString())) {

@@ -67,8 +67,7 @@ QString usage() {
 }
 
 int scan(ConsoleUiPort &ui) {
-    DbService *db = DbService::to();
-    PcHomeController controller({PlaceService::to(), db->machineDao.get(), db->scanIpDao.get(), &ui});
+    PcHomeController controller(HomeServices::registered(&ui));
     ScanCoordinator &scanner = controller.scanner();
     int lastPercent = -1;
     QObject::connect(&scanner, &ScanCoordinator::regionChanged, &controller, [&](const QString &region) {

@@ -6,8 +6,7 @@
 #include "fake_ui_port.h"
 #include "service/db_service.h"
 #include "service/place_service.h"
-#include "service/service_bootstrap.h"
-#include "sim_farm.h"
+#include "farm_fixture.h"
 #include "test_env.h"
 
 #include <QElapsedTimer>
@@ -43,12 +42,7 @@ class TestScan : public QObject {
 
 private slots:
     void initTestCase() {
-        ServiceBootstrap bootstrap;
-        QSignalSpy ready(&bootstrap, &ServiceBootstrap::ready);
-        bootstrap.start(false);
-        QCOMPARE(ready.count(), 1);
-        PlaceService::setThreadCount(4);
-
+        QVERIFY(rigwell::test::startServices());
         base = rigwell::test::loopbackBase();
         SimFarmOptions options;
         options.segments = {base + ".1-12"};
@@ -61,18 +55,15 @@ private slots:
         options.faults = {{SimFault::Silent, base + ".10", 0},
                           {SimFault::Refuse, base + ".11", 0},
                           {SimFault::Garbage, base + ".12", 0}};
-        farm = std::make_unique<SimFarm>(options);
         QString error;
-        QVERIFY2(farm->start(&error), qPrintable(error));
+        farm = rigwell::test::startFarm(options, &error);
+        QVERIFY2(farm, qPrintable(error));
+        // A second, overlapping segment: the shared addresses must be asked once per pass.
+        QCOMPARE(places()->addSegmentWithAddresses(*places()->currentPlace(), base + ".5-8", "again"), std::nullopt);
 
-        controller = std::make_unique<PcHomeController>(PcHomeController::Services{
-            places(), machines(), DbService::to()->scanIpDao.get(), &ui});
+        controller = std::make_unique<PcHomeController>(HomeServices::registered(&ui));
         controller->scanner().setTimeoutMs(kTimeoutMs);
         controller->detailRefresh().setTimeoutMs(kTimeoutMs);
-        // Two overlapping segments: the shared addresses must be asked once per pass.
-        const Place current = *places()->currentPlace();
-        QCOMPARE(places()->addSegmentWithAddresses(current, base + ".1-12", ""), std::nullopt);
-        QCOMPARE(places()->addSegmentWithAddresses(current, base + ".5-8", "again"), std::nullopt);
     }
 
     void scanStoresEveryAnsweringMachineOnce() {

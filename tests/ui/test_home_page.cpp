@@ -12,10 +12,9 @@
 #include "service/config_service.h"
 #include "service/db_service.h"
 #include "service/place_service.h"
-#include "service/service_bootstrap.h"
 #include "shell/main_window.h"
 #include "shell/qt_ui_port.h"
-#include "sim_farm.h"
+#include "farm_fixture.h"
 #include "test_env.h"
 
 #include <QApplication>
@@ -48,10 +47,7 @@ class TestHomePage : public QObject {
 
 private slots:
     void initTestCase() {
-        ServiceBootstrap bootstrap;
-        bootstrap.start(false);
-        QVERIFY(PlaceService::to());
-        PlaceService::setThreadCount(4);
+        QVERIFY(rigwell::test::startServices());
         base = rigwell::test::loopbackBase();
         SimFarmOptions options;
         options.segments = {base + ".1-8"};
@@ -59,19 +55,12 @@ private slots:
         options.tesselPercent = 75;
         options.q905Percent = 0;
         options.antminerPercent = 25;
-        farm = std::make_unique<SimFarm>(options);
         QString error;
-        QVERIFY2(farm->start(&error), qPrintable(error));
-        QCOMPARE(PlaceService::to()->addSegmentWithAddresses(*PlaceService::to()->currentPlace(), base + ".1-8", ""),
-                 std::nullopt);
+        farm = rigwell::test::startFarm(options, &error);
+        QVERIFY2(farm, qPrintable(error));
 
         window = std::make_unique<MainWindow>();
-        PcHomeController::Services services;
-        services.place = PlaceService::to();
-        services.machineDao = DbService::to()->machineDao.get();
-        services.scanIpDao = DbService::to()->scanIpDao.get();
-        services.ui = &window->uiPort();
-        controller = std::make_unique<PcHomeController>(services);
+        controller = std::make_unique<PcHomeController>(HomeServices::registered(&window->uiPort()));
         controller->scanner().setTimeoutMs(500);
         controller->detailRefresh().setTimeoutMs(500);
         controller->onInit();

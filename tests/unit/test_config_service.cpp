@@ -105,7 +105,8 @@ private slots:
         const QString line = QStringLiteral("] 请求网络失败:") + config.probeUrl.toString() + QLatin1Char(' ');
         QCOMPARE(logText().count(line), 1);
         if (silentServer) {
-            QVERIFY(clock.elapsed() >= ConfigService::probeTimeoutMs - 100);
+            // Qt's transfer time-out runs on a coarse timer, which may fire up to 5 % early.
+            QVERIFY(clock.elapsed() >= ConfigService::probeTimeoutMs * 9 / 10);
             QVERIFY(logText().contains(line + QStringLiteral("timed out after 3000 ms")));
         }
     }

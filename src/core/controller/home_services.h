@@ -11,4 +11,7 @@ struct HomeServices {
     MachineLogDao *machineDao = nullptr;
     ScanIpDao *scanIpDao = nullptr;
     UiPort *ui = nullptr;
+
+    // The services registered at start-up, with the given port to the person.
+    static HomeServices registered(UiPort *ui);
 };

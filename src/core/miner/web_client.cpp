@@ -112,6 +112,9 @@ WebReply::WebReply(WebClient *client, WebRequest request)
     : QObject(client), m_client(client), m_request(std::move(request)) {
     m_phaseTimer.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; a time-out must never cut a request short.
+    m_phaseTimer.setTimerType(Qt::PreciseTimer);
+    m_retryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_phaseTimer, &QTimer::timeout, this, [this] {
         m_timedOut = m_phase == Phase::Connecting ? WebError::ConnectTimeout
                      : m_phase == Phase::Sending  ? WebError::SendTimeout
