@@ -14,7 +14,14 @@
 #include <QDateTime>
 
 ScanCoordinator::ScanCoordinator(Services services, MachineTableState *table, QObject *parent)
-    : QObject(parent), m_services(services), m_table(table) {}
+    : QObject(parent), m_services(services), m_table(table) {
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(reloadIntervalMs);
+    connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
+        if (m_reloadPending)
+            reloadFirstPage();
+    });
+}
 
 ScanCoordinator::~ScanCoordinator() { cancel(); }
 
@@ -141,6 +148,8 @@ void ScanCoordinator::handleBlock(const QStringList &entries, Family family) {
 
 void ScanCoordinator::passFinished(WorkerPass *pass) {
     pass->terminate();
+    if (m_reloadPending)
+        reloadNow();
     m_table->countRecords();
     Logger::log(QStringLiteral("计算完毕 整体结束, 已经kill所有线程. 耗时: [%1],共扫描到机器数:[%2]")
                     .arg(QDateTime::currentMSecsSinceEpoch() - pass->startedAtMs())
@@ -166,6 +175,16 @@ void ScanCoordinator::passFinished(WorkerPass *pass) {
 }
 
 void ScanCoordinator::reloadFirstPage() {
+    if (m_reloadTimer.isActive()) {
+        m_reloadPending = true;
+        return;
+    }
+    reloadNow();
+    m_reloadTimer.start();
+}
+
+void ScanCoordinator::reloadNow() {
+    m_reloadPending = false;
     m_table->loadPage(1, m_table->rowsPerPage());
     emit regionChanged(QStringLiteral("data_table"));
     emit regionChanged(QStringLiteral("data_pager"));

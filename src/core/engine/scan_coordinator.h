@@ -5,6 +5,7 @@
 #include "model/scan_ip_model.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,10 @@ private:
     void startPass(const QList<QList<ScanIpModel>> &shards, Family family);
     void handleBlock(const QStringList &entries, Family family);
     void passFinished(WorkerPass *pass);
+    // Page 1 is reloaded after stored blocks, at most once per reloadIntervalMs, so a hundred workers
+    // do not spend the UI thread on reloading the same page; the last reload is never skipped.
     void reloadFirstPage();
+    void reloadNow();
     void setScanning(bool scanning);
 
     Services m_services;
@@ -62,4 +66,7 @@ private:
     int m_scanTotal = 0;
     int m_scanDone = 0;
     int m_timeoutMs = 5000;
+    QTimer m_reloadTimer;
+    bool m_reloadPending = false;
+    static constexpr int reloadIntervalMs = 250;
 };
