@@ -98,7 +98,7 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
         SheetPage page;
         page.titleKey = QStringLiteral("详情");
         page.content = new DetailContent(m_controller, m_ui, m_detailId);
-        page.bounds.minimum = QSize(560, 480);
+        page.bounds.minimum = QSize(640, 680); // most of the window height, as the field list is long
         page.bounds.maximum = QSize(760, 900);
         return page;
     });
