@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/machine_log_model.h"
+
 // Small helpers the benchmark programs share: an isolated home, a monotonic stopwatch and the output line.
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,6 +59,29 @@ inline qint64 raiseOpenFileLimit(qint64 wanted) {
         getrlimit(RLIMIT_NOFILE, &limit);
     }
     return qint64(limit.rlim_cur);
+}
+
+// A machine record with every field filled, as a scan of a real miner leaves it, for the farm `placeId`.
+// Record i gets its own dna, address (10.x.y.z from `host`), worker and scan time; one in fifty alerts.
+inline MachineLogModel filledRecord(int i, int host, const QString &placeId) {
+    MachineLogModel m;
+    const QStringList &names = MachineLogModel::fieldNames();
+    for (int f = 1; f < names.size(); ++f) {
+        if (MachineLogModel::isIntegerField(f))
+            m.setValue(f, qint64(f % 2));
+        else
+            m.setValue(f, QStringLiteral("%1").arg((i * 131 + f * 17) % 100000));
+    }
+    m.placeId = placeId;
+    m.ip = QStringLiteral("10.%1.%2.%3").arg(host / 65536).arg(host / 256 % 256).arg(host % 256);
+    m.dna = QStringLiteral("0123456789ab%1").arg(i, 8, 16, QLatin1Char('0'));
+    m.ver = QStringLiteral("T21-2024.03.18-release");
+    m.systemstatu = QStringLiteral("In Work");
+    m.machineType = QStringLiteral("Tessel");
+    m.worker = QStringLiteral("farm01.%1").arg(i);
+    m.updateAt = 1760000000000 + i;
+    m.execType = i % 50 == 0 ? std::optional<QString>(QStringLiteral("2")) : std::nullopt;
+    return m;
 }
 
 } // namespace bench

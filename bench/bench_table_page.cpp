@@ -25,26 +25,11 @@ const QString kPlaceId = QStringLiteral("7f7b0b2a4c1e4d8e9c0a1b2c3d4e5f60");
 // A record as a scan stores it: every field filled, addresses in no particular order against the ids,
 // one machine in fifty with an alert code.
 MachineLogModel scannedRecord(int i) {
-    MachineLogModel m;
-    const QStringList &names = MachineLogModel::fieldNames();
-    for (int f = 1; f < names.size(); ++f) {
-        if (MachineLogModel::isIntegerField(f))
-            m.setValue(f, qint64(f % 2));
-        else
-            m.setValue(f, QStringLiteral("%1").arg((i * 131 + f * 17) % 100000));
-    }
     const int host = int((qint64(i) * 40503) % kRecords); // an odd multiplier permutes 0..65535
-    m.placeId = kPlaceId;
-    m.ip = QStringLiteral("10.%1.%2.%3").arg(host / 65536).arg(host / 256 % 256).arg(host % 256);
-    m.dna = QStringLiteral("0123456789ab%1").arg(i, 8, 16, QLatin1Char('0'));
+    MachineLogModel m = bench::filledRecord(i, host, kPlaceId);
     m.ghsspd = QString::number(90000.0 + (i * 7919) % 20000 + (i % 100) / 100.0, 'f', 2);
-    m.ver = QStringLiteral("T21-2024.03.18-release");
-    m.systemstatu = QStringLiteral("In Work");
     m.machineType = i % 10 == 0 ? QStringLiteral("蚂蚁矿机") : QStringLiteral("Tessel");
-    m.worker = QStringLiteral("farm01.%1").arg(i);
     m.elapsed = QString::number(3600 + i * 37);
-    m.updateAt = 1760000000000 + i;
-    m.execType = i % 50 == 0 ? std::optional<QString>(QStringLiteral("2")) : std::nullopt;
     return m;
 }
 

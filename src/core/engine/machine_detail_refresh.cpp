@@ -42,15 +42,14 @@ QFuture<QString> MachineDetailRefresh::refresh(const MachineLogModel &record) {
     return getNewMachineDetail(record);
 }
 
-QFuture<MachineDetailRefresh::Replies> MachineDetailRefresh::ask(const QString &ip, const QStringList &commands) const {
+QFuture<QStringList> MachineDetailRefresh::ask(const QString &ip, const QStringList &commands) const {
     const int port = m_port;
     const int timeoutMs = m_timeoutMs;
     return QtConcurrent::run([ip, commands, port, timeoutMs] {
-        Replies replies;
-        QString *targets[] = {&replies.stats, &replies.version, &replies.pools, &replies.ip};
-        for (int i = 0; i < commands.size(); ++i) {
-            *targets[i] = TcpUtils::sendTcpRequest(ip, port, commands[i], timeoutMs, timeoutMs).value_or(QString());
-            if (i == 0 && targets[0]->isEmpty())
+        QStringList replies;
+        for (const QString &command : commands) {
+            replies << TcpUtils::sendTcpRequest(ip, port, command, timeoutMs, timeoutMs).value_or(QString());
+            if (replies.first().isEmpty())
                 break; // a silent miner is not asked the rest
         }
         return replies;
@@ -60,66 +59,62 @@ QFuture<MachineDetailRefresh::Replies> MachineDetailRefresh::ask(const QString &
 QFuture<QString> MachineDetailRefresh::getNewMachineDetail(const MachineLogModel &record) {
     static const QStringList commands{QStringLiteral("estats"), QStringLiteral("{\"command\":\"version\"}"),
                                       QStringLiteral("{\"command\":\"pools\"}"), QStringLiteral("ascset|0,ip")};
-    return ask(record.ip.value_or(QString()), commands).then(this, [this, record](const Replies &replies) {
-        if (replies.stats.isEmpty())
+    return ask(record.ip.value_or(QString()), commands).then(this, [this, record](const QStringList &replies) {
+        const QString stats = replies.value(0);
+        if (stats.isEmpty())
             return QString();
         MachineLogModel fresh;
         try {
-            fresh = ParseMachineLogUtils::parse(replies.stats);
+            fresh = ParseMachineLogUtils::parse(stats);
         } catch (const std::exception &error) {
             Logger::log(QStringLiteral("解析机器数据出现异常: ") + QString::fromUtf8(error.what()));
             return QString();
         }
         copyIdentity(fresh, record);
         tryStep("解析Version日志数据出现异常, 继续 - ", [&] {
-            if (!replies.version.isEmpty())
-                ScanIngestion::applyVersion(fresh, replies.version);
+            if (!replies.value(1).isEmpty())
+                ScanIngestion::applyVersion(fresh, replies.value(1));
         });
         ScanIngestion::PoolUsers users;
         tryStep("解析Pools日志数据出现异常, 继续 - ", [&] {
-            if (!replies.pools.isEmpty())
-                ScanIngestion::applyTesselPools(fresh, replies.pools, users);
+            if (!replies.value(2).isEmpty())
+                ScanIngestion::applyTesselPools(fresh, replies.value(2), users);
         });
         tryStep("解析IP日志数据出现异常, 继续 - ", [&] {
-            if (!replies.ip.isEmpty())
-                ParseMachineLogUtils::applyIpSettings(fresh, replies.ip);
+            if (!replies.value(3).isEmpty())
+                ParseMachineLogUtils::applyIpSettings(fresh, replies.value(3));
         });
-        finish(fresh, users);
-        return fresh.updateAt ? replies.stats : QString();
+        return finish(fresh, users) ? stats : QString();
     });
 }
 
 QFuture<QString> MachineDetailRefresh::getNewMachineDetailAntminer(const MachineLogModel &record) {
     static const QStringList commands{QStringLiteral("{\"command\":\"stats\"}"),
                                       QStringLiteral("{\"command\":\"pools\"}")};
-    return ask(record.ip.value_or(QString()), commands).then(this, [this, record](const Replies &replies) {
-        if (replies.stats.isEmpty())
+    return ask(record.ip.value_or(QString()), commands).then(this, [this, record](const QStringList &replies) {
+        const QString stats = replies.value(0);
+        if (stats.isEmpty())
             return QString();
         MachineLogModel fresh;
         copyIdentity(fresh, record);
         try {
-            AntminerStatsParser::fillStats(fresh, replies.stats, AntminerStatsParser::Mode::DetailRefresh);
+            AntminerStatsParser::fillStats(fresh, stats, AntminerStatsParser::Mode::DetailRefresh);
         } catch (const std::exception &error) {
             Logger::log(QStringLiteral("解析机器数据出现异常: ") + QString::fromUtf8(error.what()));
             return QString();
         }
-        // The pools reply is the second one asked.
         ScanIngestion::PoolUsers users;
-        if (!replies.version.isEmpty()) {
-            const auto result =
-                AntminerStatsParser::fillPools(fresh, replies.version, AntminerStatsParser::Mode::DetailRefresh);
+        if (const QString pools = replies.value(1); !pools.isEmpty()) {
+            const auto result = AntminerStatsParser::fillPools(fresh, pools, AntminerStatsParser::Mode::DetailRefresh);
             users = result.users;
             if (result.error)
                 Logger::log(QStringLiteral("解析Pools日志数据出现异常, 继续 - ") + *result.error);
         }
-        finish(fresh, users);
-        return fresh.updateAt ? replies.stats : QString();
+        return finish(fresh, users) ? stats : QString();
     });
 }
 
-// Alerts, store, log and tell the table. A record that cannot be stored is reported by clearing
-// its updateAt, so the caller answers with the empty text.
-void MachineDetailRefresh::finish(MachineLogModel &record, const std::array<std::optional<QString>, 3> &users) {
+bool MachineDetailRefresh::finish(MachineLogModel &record, const std::array<std::optional<QString>, 3> &users) {
     tryStep("解析告警信息数据出现异常, 继续 - ", [&] {
         const AlertEvaluator alerts(m_place->currPlaceEnableTriggerList(), m_place->poolList());
         ScanIngestion::applyAlerts(record, users, alerts);
@@ -128,9 +123,9 @@ void MachineDetailRefresh::finish(MachineLogModel &record, const std::array<std:
         m_machineDao->saveMachineLog(record);
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("保存机器数据失败: ") + QString::fromUtf8(error.what()));
-        record.updateAt.reset();
-        return;
+        return false;
     }
     Logger::log(QStringLiteral("新数据解析完毕 : ") + record.toString());
     emit stored(record.id.value_or(0));
+    return true;
 }

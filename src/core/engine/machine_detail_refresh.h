@@ -29,14 +29,10 @@ signals:
     void stored(qint64 id);
 
 private:
-    struct Replies {
-        QString stats;
-        QString version;
-        QString pools;
-        QString ip;
-    };
-    QFuture<Replies> ask(const QString &ip, const QStringList &commands) const;
-    void finish(MachineLogModel &record, const std::array<std::optional<QString>, 3> &users);
+    // The replies to the commands in order (empty text for silence); a silent first command ends the asking.
+    QFuture<QStringList> ask(const QString &ip, const QStringList &commands) const;
+    // Alerts, store, log and tell the table; false when the record could not be stored.
+    bool finish(MachineLogModel &record, const std::array<std::optional<QString>, 3> &users);
 
     PlaceService *m_place;
     MachineLogDao *m_machineDao;

@@ -36,7 +36,9 @@ std::optional<Entry> decodeEntry(const QString &text) {
 
 QString valueAt(const Entry &entry, int index) { return entry.values.value(index); }
 
-MachineLogModel tesselRecord(const Entry &entry, const Context &context) {
+// Each builder gives the record of an entry, nothing when the reply is of the other family, and
+// throws when the reply has a shape it cannot read.
+std::optional<MachineLogModel> tesselRecord(const Entry &entry, const Context &context) {
     MachineLogModel record = ParseMachineLogUtils::parse(valueAt(entry, 0));
     record.ip = entry.ip;
     record.placeId = context.placeId;
@@ -65,7 +67,10 @@ MachineLogModel tesselRecord(const Entry &entry, const Context &context) {
     return record;
 }
 
-MachineLogModel antminerRecord(const Entry &entry, const Context &context) {
+std::optional<MachineLogModel> antminerRecord(const Entry &entry, const Context &context) {
+    // A Tessel answers this pass too; without "INFO" the reply is not an Antminer's.
+    if (!AntminerStatsParser::isAntminerStats(valueAt(entry, 0)))
+        return std::nullopt;
     MachineLogModel record;
     record.ip = entry.ip;
     record.placeId = context.placeId;
@@ -85,18 +90,15 @@ MachineLogModel antminerRecord(const Entry &entry, const Context &context) {
 }
 
 template <typename Build>
-QList<MachineLogModel> buildRecords(const QStringList &entries, const Context &context, Build build,
-                                    bool antminerPass) {
+QList<MachineLogModel> buildRecords(const QStringList &entries, const Context &context, Build build) {
     QList<MachineLogModel> records;
     for (const QString &text : entries) {
         const std::optional<Entry> entry = decodeEntry(text);
         if (!entry)
             continue;
-        // An address of the other family answers this pass too; it is not an Antminer without "INFO".
-        if (antminerPass && !AntminerStatsParser::isAntminerStats(valueAt(*entry, 0)))
-            continue;
         try {
-            records << build(*entry, context);
+            if (const std::optional<MachineLogModel> record = build(*entry, context))
+                records << *record;
         } catch (const std::exception &error) {
             Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ip:") + entry->ip + QStringLiteral(", ") +
                         QString::fromUtf8(error.what()));
@@ -108,11 +110,11 @@ QList<MachineLogModel> buildRecords(const QStringList &entries, const Context &c
 } // namespace
 
 QList<MachineLogModel> tesselRecords(const QStringList &entries, const Context &context) {
-    return buildRecords(entries, context, tesselRecord, false);
+    return buildRecords(entries, context, tesselRecord);
 }
 
 QList<MachineLogModel> antminerRecords(const QStringList &entries, const Context &context) {
-    return buildRecords(entries, context, antminerRecord, true);
+    return buildRecords(entries, context, antminerRecord);
 }
 
 void applyVersion(MachineLogModel &record, const QString &versionReply) {

@@ -2,7 +2,6 @@
 
 #include "app/logger.h"
 #include "miner/tcp_utils.h"
-#include "model/key_value_model.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -64,27 +64,33 @@ bool MachineLogModel::isIntegerField(int index) { return fieldTable().integer.va
 
 int MachineLogModel::fieldIndex(const QString &name) { return fieldTable().index.value(name, -1); }
 
+// One getter and one setter per field, in declared order, so access by position costs one jump.
+using Getter = QVariant (*)(const MachineLogModel &);
+using Setter = void (*)(MachineLogModel &, const QVariant &);
+
+static const std::vector<Getter> &getters() {
+#define RIGWELL_GETTER(kind, name) +[](const MachineLogModel &m) { return toVariant(m.name); },
+    static const std::vector<Getter> table{RIGWELL_MACHINE_LOG_FIELDS(RIGWELL_GETTER)};
+#undef RIGWELL_GETTER
+    return table;
+}
+
+static const std::vector<Setter> &setters() {
+#define RIGWELL_SETTER(kind, name) +[](MachineLogModel &m, const QVariant &v) { assign(m.name, v); },
+    static const std::vector<Setter> table{RIGWELL_MACHINE_LOG_FIELDS(RIGWELL_SETTER)};
+#undef RIGWELL_SETTER
+    return table;
+}
+
 QVariant MachineLogModel::value(int index) const {
-    int i = 0;
-#define RIGWELL_GET_FIELD(kind, name)                                                                                  \
-    if (i++ == index)                                                                                                  \
-        return toVariant(name);
-    RIGWELL_MACHINE_LOG_FIELDS(RIGWELL_GET_FIELD)
-#undef RIGWELL_GET_FIELD
-    return {};
+    return index >= 0 && size_t(index) < getters().size() ? getters()[size_t(index)](*this) : QVariant();
 }
 
 QVariant MachineLogModel::value(const QString &name) const { return value(fieldIndex(name)); }
 
 void MachineLogModel::setValue(int index, const QVariant &v) {
-    int i = 0;
-#define RIGWELL_SET_FIELD(kind, name)                                                                                  \
-    if (i++ == index) {                                                                                                \
-        assign(name, v);                                                                                               \
-        return;                                                                                                        \
-    }
-    RIGWELL_MACHINE_LOG_FIELDS(RIGWELL_SET_FIELD)
-#undef RIGWELL_SET_FIELD
+    if (index >= 0 && size_t(index) < setters().size())
+        setters()[size_t(index)](*this, v);
 }
 
 MachineLogModel MachineLogModel::fromJson(const QJsonObject &json) {

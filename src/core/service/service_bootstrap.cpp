@@ -1,13 +1,14 @@
 #include "service_bootstrap.h"
 
 #include "app/hi_cache.h"
-#include <QCoreApplication>
 #include "app/logger.h"
 #include "app/service_registry.h"
 #include "db/db_error.h"
 #include "service/config_service.h"
 #include "service/db_service.h"
 #include "service/place_service.h"
+
+#include <QCoreApplication>
 
 ServiceBootstrap::ServiceBootstrap(QObject *parent) : QObject(parent) {}
 
