@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStringDecoder>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -256,11 +257,11 @@ private slots:
             << "\"STATUS\":\"S\"" << pools << QStringList{"a.pool.invalid", "acct.a"} << QStringList{};
         QTest::newRow("static address") << tessel << QStringList{"ascset|0,ip,s,%ip%,255.255.0.0,127.0.0.254"}
                                         << "STATUS=S"
-                                        << "ascset|0,ip" << QStringList{"IP[Static %ip% 255.255.0.0 127.0.0.254]"}
+                                        << "ascset|0,ip" << QStringList{"IP[S %ip% 255.255.0.0 127.0.0.254]"}
                                         << QStringList{};
         QTest::newRow("dhcp") << tessel << QStringList{"ascset|0,ip,s,%ip%,255.255.0.0,127.0.0.254", "ascset|0,ip,d"}
                               << "STATUS=S"
-                              << "ascset|0,ip" << QStringList{"IP[DHCP %ip% "} << QStringList{};
+                              << "ascset|0,ip" << QStringList{"IP[D %ip% "} << QStringList{};
         QTest::newRow("power mode and level")
             << tessel << QStringList{"ascset|0,workmode,2", "ascset|0,power-level-set,12"} << "STATUS=S"
             << "estats" << QStringList{"WORKMODE[2]", "--power-level 12]"} << QStringList{};
@@ -453,7 +454,7 @@ private slots:
         options.hugeReplyBytes = 3 * 1024 * 1024;
         SimFarm &f = startFarm(options);
         const QString ip = base + ".2";
-        const QByteArray settings = "IP[DHCP " + ip.toUtf8() + " "; // in the normal "ascset|0,ip" reply
+        const QByteArray settings = "IP[D " + ip.toUtf8() + " "; // in the normal "ascset|0,ip" reply
 
         switch (SimFault(fault)) {
         case SimFault::Silent: {
@@ -577,7 +578,7 @@ private slots:
 
         // A Q905 board moves at once and does not reboot; another miner's address is not taken.
         ask(q905, QStringLiteral("ascset|0,ip,s,%1.201,255.255.255.0,%1.254").arg(base));
-        QVERIFY(ask(base + ".201", "ascset|0,ip").contains("IP[Static " + base + ".201"));
+        QVERIFY(ask(base + ".201", "ascset|0,ip").contains("IP[S " + base + ".201"));
         const QString antminer = firstOfKind(f, SimMinerKind::Antminer);
         ask(base + ".201", QStringLiteral("ascset|0,ip,s,%1,255.255.255.0,%2.254").arg(antminer, base));
         QVERIFY(ask(antminer, "estats").contains("Code=14")); // still the Antminer there
@@ -681,6 +682,23 @@ private slots:
         QCOMPARE(o.faults[1].percent, 5);
         QCOMPARE(o.httpPort, quint16(8080));
         QVERIFY(simHelpText().contains("invalid-utf8"));
+    }
+
+    // A listing beside a running simulator prints the farm and ends; it takes no address from it.
+    void listPrintsTheFarmAndExits() {
+        startFarm(mixedFarm(".1-3"));
+        QProcess list;
+        list.start(MINERSIM_BIN, {"--segment", base + ".1-3", "--mix", "tessel=34,q905=33,antminer=33", "--seed", "11",
+                                  "--list"});
+        QVERIFY(list.waitForFinished(10000));
+        QCOMPARE(list.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(list.exitCode(), 0);
+        const QString printed = QString::fromLocal8Bit(list.readAllStandardOutput());
+        QVERIFY2(printed.contains("would serve 3 miners"), qPrintable(printed));
+        for (const QString &ip : farm->addresses())
+            QVERIFY2(printed.contains(ip + " ") && printed.contains(farm->state(ip).dna), qPrintable(printed));
+        const QString tessel = firstOfKind(*farm, SimMinerKind::Tessel);
+        QVERIFY(ask(tessel, "estats").contains(farm->state(tessel).dna));
     }
 };
 

@@ -1,8 +1,10 @@
+#include "controller/machine_row_cells.h"
 #include "controller/pc_home_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
+#include "miner/tcp_utils.h"
 #include "fake_ui_port.h"
 #include "service/db_service.h"
 #include "service/place_service.h"
@@ -106,6 +108,32 @@ private slots:
         QVERIFY2(clock.elapsed() < 6 * kTimeoutMs + 2000, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // The DHCP column reads the one-letter code of the network-settings reply: "D" shows "Yes", "S" "No";
+    // an Antminer sends no such reply and shows nothing.
+    void dhcpColumnShowsEachMinersAddressMode() {
+        QString fixed;
+        for (const SimMinerState &miner : farm->states())
+            if (miner.kind == SimMinerKind::Tessel && miner.fault == SimFault::None && fixed.isEmpty())
+                fixed = miner.ip;
+        QVERIFY(!fixed.isEmpty());
+        const QString command = QStringLiteral("ascset|0,ip,s,%1,255.255.255.0,%2.254").arg(fixed, base);
+        QVERIFY(TcpUtils::sendTcpRequest(fixed, 4028, command, 2000, 2000).value_or(QString()).contains("STATUS=S"));
+
+        QVERIFY(runScan());
+        const auto &rows = controller->table().rows();
+        QCOMPARE(rows.size(), 9);
+        QStringList seen;
+        for (const MachineLogModel &record : rows) {
+            const SimMinerState miner = farm->state(*record.ip);
+            const QString expected = miner.kind == SimMinerKind::Antminer ? QString()
+                                     : *record.ip == fixed                ? QStringLiteral("No")
+                                                                          : QStringLiteral("Yes");
+            QCOMPARE(MachineRowCells::cellValue(record, "protocol", 1, std::nullopt).toString(), expected);
+            seen << expected;
+        }
+        QVERIFY(seen.contains("Yes") && seen.contains("No") && seen.contains(QString()));
+    }
+
     void alertCodesFollowTheFarmTriggers() {
         TriggerModel hot;
         hot.id = "t1";
@@ -125,6 +153,7 @@ private slots:
 
     void scanIsBusyUntilBothPassesEnd() {
         QList<bool> scanningWhenBlockStored;
+        const int asked = farm->state(base + ".1").commandCounts.value("estats");
         QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
         auto probe = connect(&controller->scanner(), &ScanCoordinator::regionChanged, this, [&](const QString &id) {
             if (id == "data_table" && finished.isEmpty())
@@ -136,7 +165,7 @@ private slots:
         disconnect(probe);
         QVERIFY(!scanningWhenBlockStored.contains(false));
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(farm->state(base + ".1").commandCounts.value("estats"), 3); // one per scan so far
+        QCOMPARE(farm->state(base + ".1").commandCounts.value("estats"), asked + 1); // once, for the one scan
     }
 
     void farmWithoutEnabledSegmentsKeepsTheTable() {

@@ -14,8 +14,8 @@ void print(const QString &text) {
     std::fflush(stdout);
 }
 
-void printFarm(const SimFarm &farm, const SimCommandLine &line) {
-    const QList<SimMinerState> states = farm.states();
+// `serving` tells whether the farm listens now or is only listed.
+void printFarm(const QList<SimMinerState> &states, const SimCommandLine &line, bool serving) {
     QHash<SimMinerKind, int> kinds;
     QHash<SimFault, int> faults;
     for (const SimMinerState &state : states) {
@@ -23,7 +23,8 @@ void printFarm(const SimFarm &farm, const SimCommandLine &line) {
         ++faults[state.fault];
     }
     const SimFarmOptions &o = line.options;
-    print(QStringLiteral("minersim: serving %1 miners (%2 tessel, %3 q905, %4 antminer) on API port %5%6\n")
+    print(QStringLiteral("minersim: %1 %2 miners (%3 tessel, %4 q905, %5 antminer) on API port %6%7\n")
+              .arg(serving ? QStringLiteral("serving") : QStringLiteral("would serve"))
               .arg(states.size())
               .arg(kinds.value(SimMinerKind::Tessel))
               .arg(kinds.value(SimMinerKind::TesselQ905))
@@ -42,7 +43,7 @@ void printFarm(const SimFarm &farm, const SimCommandLine &line) {
     for (auto it = faults.cbegin(); it != faults.cend(); ++it)
         if (it.key() != SimFault::None)
             print(QStringLiteral("  fault %1: %2 addresses\n").arg(simFaultName(it.key())).arg(it.value()));
-    if (line.listAddresses)
+    if (!serving)
         for (const SimMinerState &state : states)
             print(QStringLiteral("  %1 %2 %3 %4%5\n")
                       .arg(state.ip, -15)
@@ -68,6 +69,18 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    if (line.listAddresses) {
+        // Only a listing: it must not take the addresses of a simulator that is already serving them.
+        QString error;
+        const QList<SimMinerState> states = SimFarm(line.options).plannedStates(&error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "minersim: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        printFarm(states, line, false);
+        return 0;
+    }
+
     // A shell starts background jobs with SIGINT ignored; an ignored signal never reaches sigwait.
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
@@ -87,7 +100,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const qint64 startMs = clock.elapsed();
-    printFarm(farm, line);
+    printFarm(farm.states(), line, true);
     print(QStringLiteral("minersim: listening after %1 ms; press Ctrl+C to stop\n").arg(startMs));
 
     int received = 0;

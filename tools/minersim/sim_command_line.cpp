@@ -179,7 +179,8 @@ Options:
   --web-login USER:PASSWORD
                         The miners' login for set-pool and the web console (default: the
                         factory login).
-  --list                Print every address with its kind, identity and fault.
+  --list                Print every address with its kind, identity and fault, then exit
+                        without serving (safe beside a running minersim).
   -h, --help            Show this text.
 
 Descriptors: every miner costs one file descriptor for its API socket (two with --http-port)

@@ -174,6 +174,16 @@ QList<SimMinerState> SimFarm::states() const {
     return list;
 }
 
+QList<SimMinerState> SimFarm::plannedStates(QString *error) const {
+    SimFarmCore core(m_options);
+    QList<SimMinerState> states;
+    if (!core.build(error))
+        return states;
+    for (const auto &miner : core.miners)
+        states << miner->snapshot();
+    return states;
+}
+
 const SimFarmOptions &SimFarm::options() const {
     return m_options;
 }

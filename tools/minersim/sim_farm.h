@@ -81,7 +81,7 @@ struct SimMinerState {
     bool ledOn = false;
     bool sleeping = false;
     QList<SimPoolSlot> pools;
-    QString ipMode; // "DHCP" or "Static"
+    QString ipMode; // "D" (DHCP) or "S" (static), the code the miners send
     QString staticIp;
     QString mask;
     QString gateway;
@@ -130,6 +130,8 @@ public:
     QStringList addresses() const;                // current addresses, in segment order
     SimMinerState state(const QString &ip) const; // invalid state when nothing is at `ip`
     QList<SimMinerState> states() const;
+    // The miners start() would serve, without listening anywhere; empty with the reason on a bad option.
+    QList<SimMinerState> plannedStates(QString *error) const;
     const SimFarmOptions &options() const;
 
     // File descriptors a farm of this size needs: one per listener, plus a margin for connections.

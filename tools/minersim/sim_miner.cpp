@@ -51,7 +51,7 @@ SimMiner::SimMiner(SimMinerProfile profile, const QString &address, SimFault fau
     m_state.firmwareVersion = m_profile.firmware;
     m_state.mac = m_profile.mac;
     m_state.pools = m_profile.pools;
-    m_state.ipMode = QStringLiteral("DHCP");
+    m_state.ipMode = QStringLiteral("D");
     m_state.mask = QStringLiteral("255.255.255.0");
     m_state.gateway = gatewayOf(address);
     m_state.workMode = QStringLiteral("0");
@@ -153,7 +153,7 @@ QByteArray SimMiner::handleTesselText(const QString &text, qint64 now, SimComman
     }
     if (verb == QLatin1String("ip")) {
         if (arg == QLatin1String("d")) {
-            m_state.ipMode = QStringLiteral("DHCP");
+            m_state.ipMode = QStringLiteral("D");
             m_pendingAddress.clear();
             return SimStatusText::setOk(QStringLiteral("ip dhcp"), now);
         }
@@ -280,7 +280,7 @@ QByteArray SimMiner::setStaticAddress(const QStringList &args, qint64 now, SimCo
     const QString address = SimAddressRange::canonical(args[1]);
     if (address.isEmpty())
         return SimStatusText::setFailed(QStringLiteral("ip address ") + args[1], now);
-    m_state.ipMode = QStringLiteral("Static");
+    m_state.ipMode = QStringLiteral("S");
     m_state.staticIp = address;
     m_state.mask = args[2];
     m_state.gateway = args[3];
