@@ -28,6 +28,8 @@ public:
 
     // Replaces the rows with one page; a failed query leaves the rows as they were and returns false.
     bool loadPage(int page, int pageSize, const QString &search = QString());
+    // Loads the page on display again with the submitted search, so the rows always match the search box.
+    bool reload() { return loadPage(m_pageIndex, m_rowsPerPage, m_searchText); }
     void setPageIndex(int page) { m_pageIndex = page; }
     void setRowsPerPage(int rows) { m_rowsPerPage = rows; }
     // Counts the records of every farm into totalCount (0 when the query fails).

@@ -37,7 +37,7 @@ void PcHomeController::onInit() {
     m_columns->load();
     readTempUnit();
     QDir().mkpath(QDir::currentPath() + QStringLiteral("/Documents/machine_logs"));
-    m_table->loadPage(m_table->pageIndex(), m_table->rowsPerPage());
+    m_table->reload();
     m_table->countRecords();
     m_autoScan->stopScanTimer();
     m_autoScan->startScanTimer();
@@ -64,14 +64,14 @@ void PcHomeController::changeRowsPerPage(std::optional<int> value) {
         return;
     m_table->setRowsPerPage(*value);
     m_table->setPageIndex(1);
-    m_table->loadPage(1, *value);
+    m_table->reload();
     emit regionChanged(QStringLiteral("pc_home"));
     notifyTable();
 }
 
 void PcHomeController::onPageNavigationEnd(int index) {
     m_table->setPageIndex(index + 1);
-    m_table->loadPage(index + 1, m_table->rowsPerPage());
+    m_table->reload();
     emit regionChanged(QStringLiteral("pc_home"));
     notifyTable();
 }
@@ -80,7 +80,7 @@ void PcHomeController::onSubmitted(const QString &text) {
     m_table->setSearchText(text);
     m_table->clearSelection();
     m_table->setPageIndex(1);
-    m_table->loadPage(1, m_table->rowsPerPage(), text);
+    m_table->reload();
     emit regionChanged(QStringLiteral("pc_home"));
     notifyTable();
 }
@@ -88,7 +88,7 @@ void PcHomeController::onSubmitted(const QString &text) {
 void PcHomeController::refreshDataSource() {
     readTempUnit();
     m_table->clearSelection();
-    m_table->loadPage(m_table->pageIndex(), m_table->rowsPerPage());
+    m_table->reload();
     m_table->countRecords();
     emit regionChanged(QStringLiteral("pc_home"));
     notifyTable();
@@ -113,7 +113,7 @@ QFuture<QString> PcHomeController::getNewMachineDetailAntminer(const MachineLogM
 }
 
 void PcHomeController::reloadAfterRefresh() {
-    m_table->loadPage(m_table->pageIndex(), m_table->rowsPerPage());
+    m_table->reload();
     emit regionChanged(QStringLiteral("machine_detail_sheet_page"));
     notifyTable();
 }

@@ -72,7 +72,7 @@ void ScanCoordinator::reScan() {
         Logger::log(QStringLiteral("清空机器数据失败: ") + QString::fromUtf8(error.what()));
     }
     m_table->setPageIndex(1);
-    m_table->loadPage(1, m_table->rowsPerPage());
+    m_table->reload();
     m_table->clearSelection();
     m_table->countRecords();
     emit regionChanged(QStringLiteral("data_table"));
@@ -185,7 +185,8 @@ void ScanCoordinator::reloadFirstPage() {
 
 void ScanCoordinator::reloadNow() {
     m_reloadPending = false;
-    m_table->loadPage(1, m_table->rowsPerPage());
+    m_table->setPageIndex(1);
+    m_table->reload();
     emit regionChanged(QStringLiteral("data_table"));
     emit regionChanged(QStringLiteral("data_pager"));
 }

@@ -7,39 +7,120 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
 
-ActionBar::ActionBar(QWidget *parent) : QWidget(parent) {
-    auto *layout = new QHBoxLayout(this);
+namespace {
+
+// One segmented group: the first shown button rounded on the left, the last on the right.
+QString segmentStyle(bool first, bool last) {
+    return QStringLiteral("QPushButton { border-top-left-radius: %1; border-bottom-left-radius: %1;"
+                          " border-top-right-radius: %2; border-bottom-right-radius: %2;"
+                          " padding: 6px 10px; }")
+        .arg(first ? "20px" : "0px", last ? "20px" : "0px");
+}
+
+} // namespace
+
+ActionBar::ActionBar(QWidget *parent) : QWidget(parent), m_content(new QWidget(this)) {
+    auto *layout = new QHBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_count = new QLabel(this);
+    m_count = new QLabel(m_content);
     layout->addWidget(m_count);
     layout->addStretch(1);
-    const QList<KeyValueModel> &buttons = HiConstant::buttonListTxt();
-    for (int i = 0; i < buttons.size(); ++i) {
-        auto *button = new QPushButton(this);
+    for (const KeyValueModel &entry : HiConstant::buttonListTxt()) {
+        auto *button = new QPushButton(m_content);
         button->setObjectName(QStringLiteral("actionButton"));
-        button->setProperty("labelKey", buttons[i].value.toString());
+        button->setProperty("labelKey", entry.value.toString());
         button->setCursor(Qt::PointingHandCursor);
-        // One segmented group: the first rounded on the left, the last on the right.
-        const QString left = i == 0 ? "20px" : "0px";
-        const QString right = i == buttons.size() - 1 ? "20px" : "0px";
-        button->setStyleSheet(QStringLiteral("QPushButton { border-top-left-radius: %1; border-bottom-left-radius: %1;"
-                                             " border-top-right-radius: %2; border-bottom-right-radius: %2;"
-                                             " padding: 6px 10px; }")
-                                  .arg(left, right));
-        const QString code = buttons[i].key;
+        const QString code = entry.key;
         connect(button, &QPushButton::clicked, this, [this, code] { emit actionPressed(code); });
         m_buttons << qMakePair(code, button);
         layout->addWidget(button);
     }
+    // Buttons that find no room are reached through this one.
+    m_more = new QPushButton(QStringLiteral("⋯"), m_content);
+    m_more->setObjectName(QStringLiteral("moreActions"));
+    m_more->setCursor(Qt::PointingHandCursor);
+    m_more->setMenu(new QMenu(m_more));
+    layout->addWidget(m_more);
     refreshIcons();
     retranslate();
     connect(&UiLanguage::instance(), &UiLanguage::changed, this, &ActionBar::retranslate);
     connect(&ThemeManager::instance(), &ThemeManager::changed, this, &ActionBar::refreshIcons);
-    setMaximumHeight(0);
+    // The bar keeps its room whether it shows or not, so ticking the first row never moves the rows below.
+    setFixedHeight(m_content->sizeHint().height() + 8);
+    m_content->hide();
+}
+
+void ActionBar::fitButtons() {
+    const int room = width();
+    const auto widthOfShown = [this] {
+        int width = m_count->sizeHint().width();
+        for (const auto &[code, button] : m_buttons)
+            if (!button->isHidden())
+                width += button->sizeHint().width();
+        return m_more->isHidden() ? width : width + m_more->sizeHint().width();
+    };
+    // Labelled buttons when they all fit, icons with tooltips when those fit, else as many icons as fit and the
+    // rest behind the "more" button.
+    m_more->hide();
+    m_more->menu()->clear();
+    for (const auto &[code, button] : m_buttons) {
+        const QString label = tr_(button->property("labelKey").toString());
+        button->setText(label);
+        button->setToolTip(QString());
+        button->show();
+    }
+    m_compact = widthOfShown() > room;
+    if (m_compact) {
+        for (const auto &[code, button] : m_buttons) {
+            button->setToolTip(button->text());
+            button->setText(QString());
+        }
+    }
+    if (widthOfShown() > room) {
+        m_more->show();
+        for (qsizetype i = m_buttons.size() - 1; i > 0 && widthOfShown() > room; --i)
+            m_buttons[i].second->hide();
+        for (const auto &[code, button] : m_buttons) {
+            if (!button->isHidden())
+                continue;
+            QAction *action = m_more->menu()->addAction(button->icon(), button->toolTip());
+            connect(action, &QAction::triggered, this, [this, code = code] { emit actionPressed(code); });
+        }
+    }
+    QList<QPushButton *> shown;
+    for (const auto &[code, button] : m_buttons)
+        if (!button->isHidden())
+            shown << button;
+    if (!m_more->isHidden())
+        shown << m_more;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QString style = segmentStyle(i == 0, i == shown.size() - 1);
+        if (shown[i] == m_more) // its "⋯" already says that a menu opens
+            style += QStringLiteral(" QPushButton::menu-indicator { image: none; width: 0px; }");
+        if (shown[i]->styleSheet() != style)
+            shown[i]->setStyleSheet(style);
+    }
+}
+
+QStringList ActionBar::overflowCodes() const {
+    QStringList codes;
+    for (const auto &[code, button] : m_buttons)
+        if (button->isHidden())
+            codes << code;
+    return codes;
+}
+
+bool ActionBar::isShown() const { return m_content->isVisible(); }
+
+void ActionBar::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitButtons();
+    m_content->resize(width(), m_content->sizeHint().height());
 }
 
 void ActionBar::setSelectedCount(int count) {
@@ -48,11 +129,20 @@ void ActionBar::setSelectedCount(int count) {
     retranslate();
     if (wasShown == (count > 0))
         return;
-    // Slides in and out vertically.
-    auto *slide = new QPropertyAnimation(this, "maximumHeight", this);
+    // Slides in from above and out again inside its own room.
+    const QPoint shown(0, 0);
+    const QPoint hidden(0, -m_content->height());
+    m_content->resize(width(), m_content->sizeHint().height());
+    m_content->show();
+    auto *slide = new QPropertyAnimation(m_content, "pos", this);
     slide->setDuration(200);
-    slide->setStartValue(maximumHeight());
-    slide->setEndValue(count > 0 ? sizeHint().height() + 8 : 0);
+    slide->setStartValue(count > 0 ? hidden : m_content->pos());
+    slide->setEndValue(count > 0 ? shown : hidden);
+    if (count == 0)
+        connect(slide, &QAbstractAnimation::finished, m_content, [this] {
+            if (m_selected == 0)
+                m_content->hide();
+        });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -65,12 +155,13 @@ QPushButton *ActionBar::button(const QString &code) const {
 
 void ActionBar::retranslate() {
     m_count->setText(tr_(QStringLiteral("已选择")) + QStringLiteral(": ") + QString::number(m_selected));
-    for (const auto &[code, button] : m_buttons)
-        button->setText(tr_(button->property("labelKey").toString()));
+    m_more->setToolTip(tr_(QStringLiteral("更多")));
+    fitButtons();
 }
 
 void ActionBar::refreshIcons() {
     const QColor color = ThemeManager::instance().scheme().primary;
     for (const auto &[code, button] : m_buttons)
         button->setIcon(IconLibrary::icon(IconLibrary::actionIconName(code), color));
+    fitButtons(); // the menu entries carry the icons too
 }

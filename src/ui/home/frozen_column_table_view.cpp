@@ -3,13 +3,6 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-namespace {
-
-// The overlay gives up when it would leave less than this much of the table to scroll through.
-constexpr int kMinimumScrollableWidth = 120;
-
-} // namespace
-
 FrozenColumnTableView::FrozenColumnTableView(QWidget *parent)
     : QTableView(parent), m_frozen(new QTableView(this)), m_edge(new QWidget(this)) {
     setHorizontalScrollMode(ScrollPerPixel);
@@ -54,10 +47,11 @@ void FrozenColumnTableView::connectHeaders() {
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (column < m_frozenCount)
             m_frozen->setColumnWidth(column, size);
-        updateFrozenGeometry();
+        if (column < m_frozenCount)
+            updateFrozenGeometry();
     });
     connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column < m_frozenCount && !isColumnHidden(column))
+        if (column < m_effectiveCount && !isColumnHidden(column))
             setColumnWidth(column, size);
     });
 }
@@ -82,9 +76,10 @@ void FrozenColumnTableView::syncFrozenColumns() {
         return;
     m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+    m_effectiveCount = fittingFrozenCount();
     const int columns = model()->columnCount();
     for (int column = 0; column < columns; ++column) {
-        const bool shown = column < m_frozenCount && !isColumnHidden(column);
+        const bool shown = column < m_effectiveCount && !isColumnHidden(column);
         m_frozen->setColumnHidden(column, !shown);
         if (shown)
             m_frozen->setColumnWidth(column, columnWidth(column));
@@ -92,21 +87,50 @@ void FrozenColumnTableView::syncFrozenColumns() {
     updateFrozenGeometry();
 }
 
-int FrozenColumnTableView::coveredWidth() const {
+int FrozenColumnTableView::fittingFrozenCount() const {
+    const int room = int(viewport()->width() * maximumFrozenShare);
+    const int wanted = model() ? qMin(m_frozenCount, model()->columnCount()) : 0;
     int width = 0;
-    for (int column = 0; column < m_frozenCount && model() && column < model()->columnCount(); ++column) {
+    int fitting = 0;
+    for (int column = 0; column < wanted; ++column) {
+        if (isColumnHidden(column)) {
+            fitting = column + 1;
+            continue;
+        }
+        width += columnWidth(column);
+        if (width > room)
+            break;
+        fitting = column + 1;
+    }
+    // The tick column alone is no reason for an overlay.
+    return fitting <= 1 ? 0 : fitting;
+}
+
+int FrozenColumnTableView::frozenWidth() const {
+    int width = 0;
+    for (int column = 0; column < m_effectiveCount && model() && column < model()->columnCount(); ++column) {
         if (!isColumnHidden(column))
             width += columnWidth(column);
     }
     return width;
 }
 
-int FrozenColumnTableView::frozenWidth() const {
-    const int width = coveredWidth();
-    return width > 0 && width <= viewport()->width() - kMinimumScrollableWidth ? width : 0;
+int FrozenColumnTableView::cellsWidth(int column, int first, int last) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int width = 0;
+    for (int row = first; row < last; ++row) {
+        const QModelIndex index = model()->index(row, column);
+        width = qMax(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return width;
 }
 
 void FrozenColumnTableView::updateFrozenGeometry() {
+    if (model() && fittingFrozenCount() != m_effectiveCount) {
+        syncFrozenColumns(); // the viewport or a width changed how many columns fit
+        return;
+    }
     const int width = frozenWidth();
     if (width == 0) {
         m_frozen->hide();
@@ -137,7 +161,7 @@ void FrozenColumnTableView::updateGeometries() {
 QModelIndex FrozenColumnTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
     const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
     const int covered = frozenWidth();
-    if (cursorAction == MoveLeft && current.column() >= m_frozenCount && visualRect(current).left() < covered)
+    if (cursorAction == MoveLeft && current.column() >= m_effectiveCount && visualRect(current).left() < covered)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).left() - covered);
     return current;
 }
@@ -148,7 +172,7 @@ void FrozenColumnTableView::scrollTo(const QModelIndex &index, ScrollHint hint) 
     if (!index.isValid())
         return;
     const int covered = frozenWidth();
-    if (covered > 0 && index.column() < m_frozenCount) {
+    if (covered > 0 && index.column() < m_effectiveCount) {
         // The overlay always shows this cell; only the rows scroll.
         horizontalScrollBar()->setValue(horizontal);
     } else if (visualRect(index).left() < covered) {

@@ -1,10 +1,10 @@
 #include "home/machine_grid_delegate.h"
 
 #include "home/machine_table_model.h"
+#include "home/tick_box.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <QStyleOptionButton>
 
 namespace {
 
@@ -45,16 +45,7 @@ void MachineGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     opt.state &= ~QStyle::State_Selected;
     if (index.column() == MachineTableModel::checkColumn) {
         // The same box as the header's select-all, so both read alike in either theme.
-        QStyleOptionButton box;
-        box.initFrom(opt.widget);
-        box.palette = opt.palette;
-        // The style outlines the box with a darker window colour, which vanishes on a dark base.
-        if (opt.palette.color(QPalette::Base).lightness() < 128)
-            box.palette.setColor(QPalette::Window, opt.palette.color(QPalette::Text));
-        const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &box, opt.widget);
-        box.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, QSize(side, side), opt.rect);
-        box.state = QStyle::State_Enabled | (opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
+        drawTickBox(painter, opt.widget, opt.palette, opt.rect, opt.checkState);
         return;
     }
     opt.rect.adjust(inset, 0, -inset, 0);

@@ -66,6 +66,12 @@ MachineGridView::MachineGridView(MachineTableState *state, ColumnLayout *layout,
     connect(m_model, &MachineTableModel::columnsChanged, this, &MachineGridView::applyColumns);
     // A sort started elsewhere (the page, a reload) shows its arrow too.
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &MachineGridView::applySortIndicator);
+    // Rows scrolled into view may hold longer values: their columns widen (never narrow while scrolling).
+    m_widenLater.setSingleShot(true);
+    m_widenLater.setInterval(50);
+    connect(&m_widenLater, &QTimer::timeout, this, [this] { fitColumnsToRows(true); });
+    connect(m_table->verticalScrollBar(), &QAbstractSlider::valueChanged, &m_widenLater,
+            qOverload<>(&QTimer::start));
     applyColumns();
 }
 
@@ -118,29 +124,30 @@ void MachineGridView::applyColumns() {
 }
 
 void MachineGridView::resizeColumnsToVisibleRows() {
+    fitColumnsToRows(false);
+}
+
+void MachineGridView::fitColumnsToRows(bool growOnly) {
     const int columns = m_model->columnCount();
     const int rows = m_model->rowCount();
-    const QFontMetrics cellMetrics(m_table->font());
-    const QFontMetrics headerMetrics(m_table->horizontalHeader()->font());
     const int rowHeight = qMax(1, m_table->verticalHeader()->defaultSectionSize());
     const int first = qMax(0, m_table->rowAt(0));
     const int sampled = qMax(kMinimumSampledRows, m_table->viewport()->height() / rowHeight + 1);
     const int last = qMin(rows, first + sampled);
-    const int indicatorRoom = style()->pixelMetric(QStyle::PM_HeaderMarkSize) + MachineGridDelegate::inset;
-    const int padding = 2 * MachineGridDelegate::inset + 4;
+    QHeaderView *header = m_table->horizontalHeader();
 
+    // Widths as the delegate and the header draw them (margins, inset and sort arrow included), so no value ends
+    // in an ellipsis.
     for (int column = 1; column < columns; ++column) {
         if (m_table->isColumnHidden(column))
             continue;
-        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
-        int width = headerMetrics.horizontalAdvance(title) + padding + indicatorRoom;
-        for (int row = first; row < last; ++row) {
-            const QString text = m_model->index(row, column).data().toString();
-            width = qMax(width, cellMetrics.horizontalAdvance(text) + padding);
-        }
+        int width = qMax(header->sectionSizeHint(column), m_table->cellsWidth(column, first, last));
         if (m_layout)
             width = qMax(width, int(std::ceil(m_layout->properties(m_model->columnKey(column)).minWidth)));
-        m_table->setColumnWidth(column, width);
+        if (growOnly)
+            width = qMax(width, m_table->columnWidth(column));
+        if (width != m_table->columnWidth(column))
+            m_table->setColumnWidth(column, width);
     }
     m_table->setColumnWidth(MachineTableModel::checkColumn, checkColumnWidth);
     m_table->syncFrozenColumns();

@@ -38,8 +38,9 @@ public:
     // True for 300 ms after a double-click or right-click on a row: clicks then leave the ticks alone.
     bool isSelectionSuppressed() const { return m_suppress.isActive(); }
 
-    // Sizes the shown columns from the rows in view (never below each column's minimum width); the tick column
-    // is 50 wide. Runs after every load and column change.
+    // Sizes the shown columns to draw their title and every value of the rows in view in full (never below each
+    // column's minimum width); the tick column is 50 wide. Runs after every load and column change; scrolling
+    // widens the columns whose newly shown values need more room.
     void resizeColumnsToVisibleRows();
 
 signals:
@@ -53,6 +54,7 @@ protected:
 
 private:
     void setUpHeader(QHeaderView *header);
+    void fitColumnsToRows(bool growOnly);
     void onModelAboutToBeReset();
     void applyColumns();
     void applySortIndicator();
@@ -70,6 +72,7 @@ private:
     MachineGridDelegate *m_delegate;
     FrozenColumnTableView *m_table;
     QTimer m_suppress;
+    QTimer m_widenLater;
 
     // The last click that ticked or cleared a row, so the double-click it starts can take it back.
     std::optional<qint64> m_lastToggledId;

@@ -13,6 +13,7 @@
 #include "style/app_theme.h"
 #include "style/icon_library.h"
 #include "ui_text.h"
+#include "widgets/two_sided_row.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -41,15 +42,17 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     m_progress->setFixedHeight(4);
     outer->addWidget(m_progress);
 
-    auto *header = new QHBoxLayout;
+    // Search at the left, rescan and columns at the right; a narrow page puts the buttons under the search.
     m_search = new PcSearchWidget(this);
-    header->addWidget(m_search);
-    header->addStretch(1);
-    m_rescan = new QPushButton(this);
-    m_columns = new QPushButton(this);
-    header->addWidget(m_rescan);
-    header->addWidget(m_columns);
-    outer->addLayout(header);
+    auto *buttons = new QWidget(this);
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    m_rescan = new QPushButton(buttons);
+    m_columns = new QPushButton(buttons);
+    buttonRow->addWidget(m_rescan);
+    buttonRow->addWidget(m_columns);
+    m_header = new TwoSidedRow(m_search, buttons, this);
+    outer->addWidget(m_header);
 
     m_actionBar = new ActionBar(this);
     outer->addWidget(m_actionBar);
@@ -62,17 +65,16 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     m_tableStack->addWidget(m_empty);
     outer->addWidget(m_tableStack, 1);
 
-    auto *footer = new QHBoxLayout;
     m_farm = new QLabel(this);
     QFont farmFont = m_farm->font();
     farmFont.setPixelSize(15);
     farmFont.setWeight(QFont::Medium);
     m_farm->setFont(farmFont);
-    m_farm->setMinimumWidth(1);
+    m_farm->setTextFormat(Qt::PlainText); // a farm name is the operator's text, never markup
     m_pager = new DataPager(this);
-    footer->addWidget(m_farm, 1);
-    footer->addWidget(m_pager, 2);
-    outer->addLayout(footer);
+    // The farm name is read in full: when it and the pager do not fit side by side, the pager goes below.
+    m_footer = new TwoSidedRow(m_farm, m_pager, this);
+    outer->addWidget(m_footer);
 
     connect(m_search, &PcSearchWidget::submitted, &controller, &PcHomeController::onSubmitted);
     connect(m_rescan, &QPushButton::clicked, &controller, &PcHomeController::reScan);

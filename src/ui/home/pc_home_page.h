@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QtUiPort;
+class TwoSidedRow;
 
 // The machine table page: scan progress, search, rescan and columns, the action bar of the
 // selection, the grid (or the empty-state image), the current farm and the pager. It shows the
@@ -28,6 +29,8 @@ public:
     QPushButton *rescanButton() const { return m_rescan; }
     QProgressBar *progressBar() const { return m_progress; }
     QLabel *farmLabel() const { return m_farm; }
+    TwoSidedRow *header() const { return m_header; }
+    TwoSidedRow *footer() const { return m_footer; }
     bool showsEmptyImage() const;
 
     // Opens the detail sheet of one machine.
@@ -49,6 +52,8 @@ private:
     PcHomeController &m_controller;
     QtUiPort &m_ui;
     QProgressBar *m_progress;
+    TwoSidedRow *m_header;
+    TwoSidedRow *m_footer;
     PcSearchWidget *m_search;
     QPushButton *m_rescan;
     QPushButton *m_columns;

@@ -137,9 +137,9 @@ void NavigationRail::retranslate() {
         button->setAccessibleName(button->text());
         button->updateGeometry();
     }
-    m_shop->setToolTip(tr_(QStringLiteral("Shop")));
+    m_shop->setToolTip(tr_(QStringLiteral("商店")));
     m_shop->setAccessibleName(m_shop->toolTip());
-    m_help->setToolTip(tr_(QStringLiteral("Help")));
+    m_help->setToolTip(tr_(QStringLiteral("帮助")));
     m_help->setAccessibleName(m_help->toolTip());
 }
 

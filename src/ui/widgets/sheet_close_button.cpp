@@ -21,8 +21,8 @@ SheetCloseButton::SheetCloseButton(QWidget *parent) : QAbstractButton(parent) {
 }
 
 void SheetCloseButton::retranslate() {
-    setAccessibleName(tr_(QStringLiteral("Close")));
-    setToolTip(tr_(QStringLiteral("Close")));
+    setAccessibleName(tr_(QStringLiteral("关闭")));
+    setToolTip(tr_(QStringLiteral("关闭")));
 }
 
 void SheetCloseButton::enterEvent(QEnterEvent *event) {
