@@ -102,6 +102,11 @@ private slots:
     }
 
     void detailRefreshShowsTheRawReply() {
+        // With a search in force: the reload after the refresh keeps it, as the search box still shows it.
+        const QString searched = controller->table().rows().first().ip.value();
+        page->search()->setText(searched + "," + searched);
+        emit page->search()->field()->returnPressed();
+        QCOMPARE(model()->rowCount(), 1);
         const qint64 id = controller->table().rows().first().id.value();
         page->openDetail(id);
         auto *frame = window->uiPort().openedSheet(QStringLiteral("machine_detail"));
@@ -116,6 +121,11 @@ private slots:
         detail->showFields();
         QVERIFY(detail->rawText().isEmpty());
         window->uiPort().closeSheet(QStringLiteral("machine_detail"));
+        QCOMPARE(model()->rowCount(), 1);
+        QCOMPARE(page->search()->text(), searched + "," + searched);
+        page->search()->setText(QString());
+        emit page->search()->field()->returnPressed();
+        QCOMPARE(model()->rowCount(), 8);
     }
 
     void detailOfARecordThatHasGoneSaysSo() {

@@ -7,6 +7,7 @@
 #include "controller/machine_table_state.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
+#include "home/machine_grid_delegate.h"
 #include "home/machine_grid_view.h"
 #include "home/machine_table_model.h"
 #include "style/color_scheme.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <memory>
 
@@ -335,6 +337,57 @@ private slots:
         // Scrolling sideways moves the main table only; rows scroll together.
         table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
         QCOMPARE(frozen->horizontalScrollBar()->value(), 0);
+    }
+
+    // Every value in view reads in full: the room the delegate leaves for the text (inset and the style's text
+    // margins taken off) holds the text as drawn. Rows scrolled into view later widen their columns too.
+    void valuesInViewReadInFull() {
+        QList<MachineLogModel> records;
+        for (int i = 0; i < 120; ++i) {
+            MachineLogModel r = record({QStringLiteral("10.0.0.%1").arg(i + 1), "", "w" + QString::number(i), "101.5",
+                                        QStringLiteral("Tessel")},
+                                       i);
+            r.mask = QStringLiteral("255.255.255.0");
+            r.bootby = QStringLiteral("0x04.00000000");
+            r.dna = QStringLiteral("0201c80363c0d767%1").arg(i);
+            r.pool1Url = QStringLiteral("stratum+tcp://btc-eu.pool.example.invalid:3333");
+            r.pool1StratumActive = 1;
+            if (i >= 100) // only in rows below the first view
+                r.worker = QStringLiteral("a-much-longer-worker-name.rack-forty-two.slot-%1").arg(i);
+            records << r;
+        }
+        m_dao->saveBatchMachineLog(records);
+        QVERIFY(m_state->loadPage(1, 500));
+
+        MachineGridView grid(m_state.get(), m_layout.get());
+        grid.resize(1200, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTableView *table = grid.tableView();
+        MachineTableModel *model = grid.model();
+        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const auto cutValues = [&] {
+            QStringList cut;
+            const int first = table->rowAt(0);
+            const int last = table->rowAt(table->viewport()->height() - 1);
+            for (int column = 1; column < model->columnCount(); ++column) {
+                if (table->isColumnHidden(column))
+                    continue;
+                const int room = table->columnWidth(column) - 2 * MachineGridDelegate::inset - 2 * margin;
+                for (int row = first; row <= (last < 0 ? model->rowCount() - 1 : last); ++row) {
+                    const QString text = model->index(row, column).data().toString();
+                    if (table->fontMetrics().horizontalAdvance(text) > room)
+                        cut << model->columnKey(column) + ": " + text;
+                }
+            }
+            return cut;
+        };
+        QStringList cut = cutValues();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        QTest::qWait(150);
+        cut = cutValues();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
     void headerDropMovesTheColumnInTheLayout_data() {

@@ -11,10 +11,10 @@ void drawTickBox(QPainter *painter, const QWidget *widget, const QPalette &palet
     if (widget)
         box.initFrom(widget);
     box.palette = palette;
-    // The style fills the box with the base colour and outlines it with a darker window colour; on a dark theme
-    // that outline vanishes and the box reads as a filled square, so the outline takes the text colour there.
-    if (palette.color(QPalette::Base).lightness() < 128)
-        box.palette.setColor(QPalette::Window, palette.color(QPalette::Text));
+    // The style fills the box with the base colour and outlines it with a darker window colour, which is faint on
+    // a light theme and vanishes on a dark one (the box then reads as a filled square): the outline is drawn from
+    // the text colour instead.
+    box.palette.setColor(QPalette::Window, palette.color(QPalette::Text));
     const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &box, widget);
     box.rect = QStyle::alignedRect(widget ? widget->layoutDirection() : Qt::LeftToRight, Qt::AlignCenter,
                                    QSize(side, side), cell);
