@@ -1,12 +1,14 @@
 // A 2,000-row page of the machine table over a store of 65,536 records: the bare page query, the page load as the
 // table does it (MachineTableState::loadPage, whose reload rebuilds every cell of MachineTableModel) and the sort of
-// the page by address and by hash rate, each quoted also as a ratio to the bare query of the same run.
+// the page by address and by hash rate, each quoted also as a ratio to the bare query of the same run; and the grid's
+// fitting of its column widths to the rows in view, as a ratio to the page load.
 #include "bench_env.h"
 #include "controller/column_layout.h"
 #include "controller/machine_row_cells.h"
 #include "controller/machine_table_state.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
+#include "home/machine_grid_view.h"
 #include "home/machine_table_model.h"
 
 #include <QApplication>
@@ -109,6 +111,12 @@ int main(int argc, char **argv) {
     const double sortHashDescMs =
         medianMs([&] { model.sort(model.columnOf(QStringLiteral("ghsspd")), Qt::DescendingOrder); }, unsorted);
 
+    // The grid sizes its columns from the rows in view after every load: the delegate measures each cell as drawn.
+    MachineGridView grid(&state, &layout);
+    grid.resize(1300, 700);
+    grid.show();
+    const double fitMs = medianMs([&] { grid.resizeColumnsToVisibleRows(); });
+
     bench::print("table_page_rows", kPageSize, "count", 0);
     bench::print("table_page_query_first_ms", queryFirstMs, "ms");
     bench::print("table_page_query_middle_ms", queryMiddleMs, "ms");
@@ -117,6 +125,8 @@ int main(int argc, char **argv) {
     bench::print("table_page_sort_ip_ms", sortIpMs, "ms");
     bench::print("table_page_sort_ghsspd_ms", sortHashMs, "ms");
     bench::print("table_page_sort_ghsspd_desc_ms", sortHashDescMs, "ms");
+    bench::print("table_page_fit_columns_ms", fitMs, "ms");
+    bench::print("table_page_fit_columns_vs_load_ratio", fitMs / loadMs, "ratio", 3);
     bench::print("table_page_load_vs_query_ratio", loadMs / queryFirstMs, "ratio");
     bench::print("table_page_build_vs_query_ratio", rebuildMs / queryFirstMs, "ratio");
     bench::print("table_page_sort_ip_vs_query_ratio", sortIpMs / queryFirstMs, "ratio", 3);
