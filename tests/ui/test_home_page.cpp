@@ -17,6 +17,7 @@
 #include "farm_fixture.h"
 #include "test_env.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -123,8 +124,10 @@ private slots:
         window->uiPort().closeSheet(QStringLiteral("machine_detail"));
         QCOMPARE(model()->rowCount(), 1);
         QCOMPARE(page->search()->text(), searched + "," + searched);
-        page->search()->setText(QString());
-        emit page->search()->field()->returnPressed();
+        // The clear icon empties the box without reloading; the next reload no longer filters.
+        page->search()->clearAction()->trigger();
+        QCOMPARE(model()->rowCount(), 1);
+        controller->onPageNavigationEnd(0);
         QCOMPARE(model()->rowCount(), 8);
     }
 

@@ -49,6 +49,8 @@ public:
     void changeRowsPerPage(std::optional<int> value);
     void onPageNavigationEnd(int index);
     void onSubmitted(const QString &text);
+    // The search box was emptied without a reload: later reloads no longer filter, as the box shows.
+    void onSearchCleared() { m_table->setSearchText(QString()); }
     void refreshDataSource();
     // " °C " or " °F ", from the temperature-unit setting; tempUnit() is the setting itself (1 or 2).
     QString tempUnitLabel() const { return m_tempUnitLabel; }

@@ -77,6 +77,7 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     outer->addWidget(m_footer);
 
     connect(m_search, &PcSearchWidget::submitted, &controller, &PcHomeController::onSubmitted);
+    connect(m_search, &PcSearchWidget::cleared, &controller, &PcHomeController::onSearchCleared);
     connect(m_rescan, &QPushButton::clicked, &controller, &PcHomeController::reScan);
     connect(m_columns, &QPushButton::clicked, this,
             [this] { CustomColumnsSheetPage::open(window(), &m_controller.columns()); });

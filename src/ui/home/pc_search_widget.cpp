@@ -30,7 +30,10 @@ PcSearchWidget::PcSearchWidget(QWidget *parent) : QWidget(parent) {
     refreshIcons();
     connect(&ThemeManager::instance(), &ThemeManager::changed, this, refreshIcons);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) { m_clear->setVisible(!text.isEmpty()); });
-    connect(m_clear, &QAction::triggered, m_field, &QLineEdit::clear);
+    connect(m_clear, &QAction::triggered, this, [this] {
+        m_field->clear();
+        emit cleared();
+    });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { emit submitted(m_field->text()); });
     connect(m_submit, &QPushButton::clicked, this, [this] { emit submitted(m_field->text()); });
     retranslate();

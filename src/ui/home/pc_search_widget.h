@@ -16,9 +16,12 @@ public:
     QString text() const;
     void setText(const QString &text);
     QLineEdit *field() const { return m_field; }
+    QAction *clearAction() const { return m_clear; }
 
 signals:
     void submitted(const QString &text);
+    // The clear icon emptied the field (nothing is reloaded).
+    void cleared();
 
 private:
     void retranslate();
