@@ -3,6 +3,7 @@
 #include "app/logger.h"
 #include "db_error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -13,9 +14,12 @@
 
 namespace {
 
-// Managers by file name (instance) or by path (openAt). Main thread only, never shrinks in the program.
+// Managers by file name (instance) or by path (openAt). Main thread only, never shrinks in the program;
+// the managers and their connections end with the application object.
 QHash<QString, HiDBManager *> &registry() {
     static QHash<QString, HiDBManager *> managers;
+    static const bool closedAtExit = (qAddPostRoutine(HiDBManager::closeAll), true);
+    Q_UNUSED(closedAtExit);
     return managers;
 }
 

@@ -9,6 +9,17 @@
 #include "service/place_service.h"
 
 #include <QCoreApplication>
+#include <memory>
+
+namespace {
+
+// The database service is no QObject: a post routine ends it with the application object, as the others end.
+void releaseDbService() {
+    delete DbService::to();
+    ServiceRegistry::remove<DbService>();
+}
+
+} // namespace
 
 ServiceBootstrap::ServiceBootstrap(QObject *parent) : QObject(parent) {}
 
@@ -32,9 +43,11 @@ void ServiceBootstrap::start(bool withProbe) {
             m_configReady = true;
         }
 
-        m_db = new DbService;
-        m_db->init();
+        auto db = std::make_unique<DbService>();
+        db->init();
+        m_db = db.release();
         ServiceRegistry::put(m_db);
+        qAddPostRoutine(releaseDbService);
 
         m_place = new PlaceService(m_db->scanIpDao.get(), QCoreApplication::instance());
         m_place->init();
