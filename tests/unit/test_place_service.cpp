@@ -1,13 +1,16 @@
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/hi_constant.h"
+#include "app/settings_errors.h"
 #include "app/secret_box.h"
 #include "db/hi_db_manager.h"
 #include "db/scan_ip_dao.h"
 #include "service/place_service.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <memory>
@@ -359,6 +362,62 @@ private slots:
         QTest::newRow("all seven days") << 0 << 30 << QStringList{"1", "2", "3", "4", "5", "6", "7"} << "30 0 * * *";
         QTest::newRow("no day") << 12 << 9 << QStringList{} << "9 12 * * *";
     }
+    // With a settings folder that cannot be written, every change fails, and neither the configuration in memory
+    // nor the stored addresses move: what the program shows is what the file holds.
+    void changesThatCannotBeWrittenAreNotKept_data() {
+        QTest::addColumn<int>("change");
+        const char *names[] = {"add farm",    "use farm",      "delete farm",  "add segment", "enable segment",
+                               "del segment", "add trigger",   "add pool",     "worker count", "scan loop",
+                               "add schedule"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void changesThatCannotBeWrittenAreNotKept() {
+        QFETCH(int, change);
+        PlaceService *s = m_service.get();
+        const Place current = *s->currentPlace();
+        s->doAddPlace(farm(QStringLiteral("other"), QStringLiteral("Other")));
+        QCOMPARE(s->addSegmentWithAddresses(current, QStringLiteral("10.9.9.1-4"), QString()), std::nullopt);
+        const AppSettingModel before = s->appSetting();
+        const int addresses = addressCount(current.id);
+        const int threads = PlaceService::threadCount();
+
+        // The store's folder becomes a file: every write of the settings file fails, also for root.
+        const QString file = HiCache::getInstance()->fileName();
+        const QString folder = QFileInfo(file).absolutePath();
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const auto attempt = [&] {
+            switch (change) {
+            case 0: s->doAddPlace(farm(QStringLiteral("new"), QStringLiteral("New"))); break;
+            case 1: s->changeCurrentPlace(QStringLiteral("other")); break;
+            case 2: s->doDelPlace(current); break;
+            case 3: s->addSegmentWithAddresses(current, QStringLiteral("10.9.8.1-9"), QString()); break;
+            case 4: s->enableSegment(QString(), QStringLiteral("10.9.9.1-4"), false); break;
+            case 5: s->delNetworkSegment(QString(), QStringLiteral("10.9.9.1-4")); break;
+            case 6: s->addTrigger(trigger(QStringLiteral("t9"), current.id)); break;
+            case 7: s->addPool(pool(QStringLiteral("p9"), QStringLiteral("secret"))); break;
+            case 8: s->changeAutoScanThreadCount(threads + 5); break;
+            case 9: s->updateScanLoop(!s->enableScanLoop()); break;
+            case 10: s->addSchedule(schedule(QStringLiteral("s9"), current.id)); break;
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(SettingsWriteError, attempt());
+        QFile::remove(folder);
+        QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+
+        QCOMPARE(s->appSetting(), before);
+        QVERIFY(s->triggerList().isEmpty() && s->poolList().isEmpty() && s->scheduleList().isEmpty());
+        QCOMPARE(PlaceService::threadCount(), threads);
+        QCOMPARE(addressCount(current.id), addresses);
+        // A new start reads the same configuration.
+        restart();
+        QCOMPARE(m_service->appSetting(), before);
+        QCOMPARE(addressCount(current.id), addresses);
+    }
+
     void scheduleExpression() {
         QFETCH(int, hour);
         QFETCH(int, minute);

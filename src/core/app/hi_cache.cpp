@@ -1,6 +1,8 @@
 #include "hi_cache.h"
 
+#include "ini_file_check.h"
 #include "logger.h"
+#include "settings_errors.h"
 
 #include <stdexcept>
 
@@ -23,8 +25,18 @@ HiCache::HiCache()
                                              QStringLiteral("rigwell"))) {}
 
 HiCache *HiCache::preInit() {
-    if (!instanceSlot())
-        instanceSlot() = new HiCache(); // lives until the process ends, like the store it stands for
+    if (!instanceSlot()) {
+        auto cache = std::unique_ptr<HiCache>(new HiCache());
+        // A file of another kind would read as an empty store and be replaced with defaults: every farm would go.
+        const QString problem = IniFileCheck::problem(cache->fileName());
+        if (!problem.isEmpty() || cache->m_settings->status() != QSettings::NoError) {
+            // Nothing was changed, so nothing is written back when the store closes: the file stays as it is.
+            throw SettingsFormatError(QStringLiteral("The settings file %1 cannot be used: %2. It was left as it is.")
+                                          .arg(cache->fileName(),
+                                               problem.isEmpty() ? QStringLiteral("it cannot be read") : problem));
+        }
+        instanceSlot() = cache.release(); // lives until the process ends, like the store it stands for
+    }
     return instanceSlot();
 }
 
@@ -93,8 +105,7 @@ void HiCache::setStringList(const QString &key, const QStringList &texts) {
 }
 
 void HiCache::remove(const QString &key) {
-    m_settings->remove(key);
-    m_settings->sync();
+    store(key, std::nullopt);
 }
 
 bool HiCache::contains(const QString &key) const {
@@ -105,10 +116,27 @@ QString HiCache::fileName() const {
     return m_settings->fileName();
 }
 
-void HiCache::store(const QString &key, const QVariant &value) {
-    m_settings->setValue(key, value);
+void HiCache::store(const QString &key, const std::optional<QVariant> &value) {
+    // QSettings keeps its first error for good: after a failed write, a fresh one lets this change try again.
+    if (m_settings->status() != QSettings::NoError)
+        m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"),
+                                                 QStringLiteral("rigwell"));
+    const std::optional<QVariant> before =
+        m_settings->contains(key) ? std::optional<QVariant>(m_settings->value(key)) : std::nullopt;
+    const auto put = [this, &key](const std::optional<QVariant> &v) {
+        if (v)
+            m_settings->setValue(key, *v);
+        else
+            m_settings->remove(key);
+    };
+    put(value);
     // Every change is written at once: a crash must not lose the operator's configuration.
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
-        Logger::log(QStringLiteral("写入设置失败: ") + key + QStringLiteral(" -> ") + m_settings->fileName());
+    if (m_settings->status() == QSettings::NoError)
+        return;
+    // The file keeps what it had, and so does the store: a later read must not show a change that was lost.
+    put(before);
+    const QString message = QStringLiteral("写入设置失败: ") + key + QStringLiteral(" -> ") + m_settings->fileName();
+    Logger::log(message);
+    throw SettingsWriteError(m_settings->fileName());
 }

@@ -11,6 +11,7 @@
 class HiCache {
 public:
     // Opens the store once per process and returns the instance. Start-up calls this before anything reads settings.
+    // Throws SettingsFormatError, leaving the file untouched, when the file is not an INI settings file.
     static HiCache *preInit();
     // The instance (opened on first use when start-up has not done it yet).
     static HiCache *getInstance();
@@ -21,6 +22,8 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
 
+    // Each change is written to the file at once. When the file cannot be written, SettingsWriteError is thrown
+    // and the store keeps its earlier value.
     void setString(const QString &key, const QString &text);
     void setInt(const QString &key, qint64 value);
     void setBool(const QString &key, bool flag);
@@ -33,7 +36,7 @@ public:
 
 private:
     HiCache();
-    void store(const QString &key, const QVariant &value);
+    void store(const QString &key, const std::optional<QVariant> &value); // absent removes the key
 
     std::unique_ptr<QSettings> m_settings;
 };

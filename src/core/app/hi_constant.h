@@ -2,22 +2,10 @@
 
 #include "model/app_setting_model.h"
 #include "model/key_value_model.h"
+#include "app/settings_errors.h"
 
 #include <QList>
 #include <QString>
-#include <stdexcept>
-
-// A stored settings value whose content cannot be read (for example "setting_key_" that is not JSON).
-// Start-up shows the message and exits; the stored text is never overwritten.
-class SettingsFormatError : public std::runtime_error {
-public:
-    explicit SettingsFormatError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // Program-wide constants and the settings document. Other headers add their own option lists
 // to this namespace (lists of code → translation key end in "ListTxt").

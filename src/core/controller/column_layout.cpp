@@ -3,6 +3,7 @@
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/logger.h"
+#include "app/settings_errors.h"
 #include "app/translation_library.h"
 
 #include <QJsonDocument>
@@ -204,7 +205,11 @@ void ColumnLayout::loadColumnOrder() {
     const auto stored = cache->getStringList(CacheKey::columnOrderKey);
     if (!stored) {
         m_columnOrder = HiConstant::initialColumnOrder();
-        cache->setStringList(CacheKey::columnOrderKey, m_columnOrder);
+        try {
+            cache->setStringList(CacheKey::columnOrderKey, m_columnOrder);
+        } catch (const SettingsWriteError &e) {
+            Logger::log(e.message()); // the defaults hold in memory and are written at the next chance
+        }
         return;
     }
     // Keys added to the catalogue since the order was stored come back at their default positions;
@@ -222,7 +227,11 @@ void ColumnLayout::loadCustomColumns() {
     const auto stored = cache->getString(CacheKey::customColumnKey);
     if (!stored) {
         m_customColumns = CustomColumnsModel();
-        cache->setString(CacheKey::customColumnKey, jsonText(m_customColumns));
+        try {
+            cache->setString(CacheKey::customColumnKey, jsonText(m_customColumns));
+        } catch (const SettingsWriteError &e) {
+            Logger::log(e.message());
+        }
         return;
     }
     QJsonParseError error;
@@ -279,8 +288,13 @@ bool ColumnLayout::getColumnVisibility(const QString &key) const {
 }
 
 void ColumnLayout::onChangeCustomColumns(const CustomColumnsModel &model) {
+    try {
+        HiCache::getInstance()->setString(CacheKey::customColumnKey, jsonText(model));
+    } catch (const SettingsWriteError &e) {
+        emit storeFailed(e.file()); // the columns stay as they are stored
+        return;
+    }
     m_customColumns = model;
-    HiCache::getInstance()->setString(CacheKey::customColumnKey, jsonText(m_customColumns));
     emit changed();
 }
 
@@ -288,8 +302,15 @@ bool ColumnLayout::reorderGridColumns(int from, std::optional<int> to) {
     const int size = int(m_columnOrder.size());
     if (!to || *to == from || from < 0 || from >= size || *to < 0 || *to >= size)
         return false;
-    m_columnOrder.move(from, *to);
-    HiCache::getInstance()->setStringList(CacheKey::columnOrderKey, m_columnOrder);
+    QStringList order = m_columnOrder;
+    order.move(from, *to);
+    try {
+        HiCache::getInstance()->setStringList(CacheKey::columnOrderKey, order);
+    } catch (const SettingsWriteError &e) {
+        emit storeFailed(e.file()); // the order stays as it is stored
+        return false;
+    }
+    m_columnOrder = order;
     emit changed();
     return true;
 }

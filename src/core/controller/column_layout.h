@@ -108,6 +108,8 @@ public:
 signals:
     // The order or the visibility changed.
     void changed();
+    // A change could not be written to the settings file `file` and was undone.
+    void storeFailed(const QString &file);
 
 private:
     void loadColumnOrder();

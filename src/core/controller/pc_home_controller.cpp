@@ -3,6 +3,8 @@
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/logger.h"
+#include "app/settings_errors.h"
+#include "controller/ui_port.h"
 #include "app/service_registry.h"
 #include "db/machine_log_dao.h"
 #include "miner/hi_constant_commands.h"
@@ -23,6 +25,10 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
       m_detail(std::make_unique<MachineDetailRefresh>(services.place, services.machineDao)) {
     connect(m_scan.get(), &ScanCoordinator::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_detail.get(), &MachineDetailRefresh::stored, this, &PcHomeController::reloadAfterRefresh);
+    connect(m_columns.get(), &ColumnLayout::storeFailed, this,
+            [this](const QString &file) {
+                m_services.ui->alert(QStringLiteral("注意"), UiText(SettingsWriteError::messageKey(), {{"file", file}}));
+            });
 }
 
 PcHomeController::~PcHomeController() {

@@ -148,6 +148,37 @@ void PlaceService::initSetting() {
     emit scanSettingsChanged();
 }
 
+void PlaceService::transact(const std::function<void()> &change) {
+    const auto places = m_placeList;
+    const auto current = m_currentPlace;
+    const auto segments = m_networkSegmentMap;
+    const auto fields = m_fieldList;
+    const auto pools = m_poolList;
+    const auto triggers = m_triggerList;
+    const auto schedules = m_scheduleList;
+    const bool loop = m_enableScanLoop;
+    const int interval = m_autoScanSelectedValue;
+    const int workers = m_threadCountSelectedValue;
+    const double delay = m_threadDelay;
+    try {
+        change();
+    } catch (...) {
+        m_placeList = places;
+        m_currentPlace = current;
+        m_networkSegmentMap = segments;
+        m_fieldList = fields;
+        m_poolList = pools;
+        m_triggerList = triggers;
+        m_scheduleList = schedules;
+        m_enableScanLoop = loop;
+        m_autoScanSelectedValue = interval;
+        m_threadCountSelectedValue = workers;
+        setThreadCount(workers);
+        m_threadDelay = delay;
+        throw;
+    }
+}
+
 void PlaceService::setScheduleJobRunner(ScheduleJobRunner *runner) {
     m_scheduleJobRunner = runner;
     if (m_initialised)
@@ -245,49 +276,53 @@ QString PlaceService::currentPlaceName() const {
 }
 
 void PlaceService::changeCurrentPlace(const QString &placeId) {
-    const auto it =
-        std::find_if(m_placeList.cbegin(), m_placeList.cend(), [&](const Place &place) { return place.id == placeId; });
-    if (it == m_placeList.cend())
-        throw std::invalid_argument(QStringLiteral("no farm has the id %1").arg(placeId).toStdString());
-    m_currentPlace = *it;
-    Logger::log(QStringLiteral("placeId = ") + placeId + QStringLiteral("  place = ") + it->toString());
-    saveSettingConfig();
-    emit placesChanged();
-    emit segmentsChanged(); // the current farm's segments are others now
+    transact([&] {
+        const auto it =
+            std::find_if(m_placeList.cbegin(), m_placeList.cend(), [&](const Place &place) { return place.id == placeId; });
+        if (it == m_placeList.cend())
+            throw std::invalid_argument(QStringLiteral("no farm has the id %1").arg(placeId).toStdString());
+        m_currentPlace = *it;
+        Logger::log(QStringLiteral("placeId = ") + placeId + QStringLiteral("  place = ") + it->toString());
+        saveSettingConfig();
+        emit placesChanged();
+        emit segmentsChanged(); // the current farm's segments are others now
+    });
 }
 
 // --- farms ---
 
 void PlaceService::doAddPlace(const Place &place) {
-    m_placeList.append(place);
-    saveSettingConfig();
-    emit placesChanged();
+    transact([&] {
+        m_placeList.append(place);
+        saveSettingConfig();
+        emit placesChanged();
+    });
 }
 
 void PlaceService::doDelPlace(const Place &place) {
-    if (m_currentPlace && m_currentPlace->id == place.id) {
-        Logger::log(QStringLiteral("删除了已选择的场地, 将现有场置空"));
-        m_currentPlace.reset();
-    }
-    m_placeList.removeIf([&](const Place &p) { return p.id == place.id; });
-    m_networkSegmentMap.remove(place.id);
-    m_triggerList.removeIf([&](const TriggerModel &t) { return t.placeId == place.id; });
-    storeTriggers();
-    std::optional<DbError> deleteFailure;
+    transact([&] {
+        if (m_currentPlace && m_currentPlace->id == place.id) {
+            Logger::log(QStringLiteral("删除了已选择的场地, 将现有场置空"));
+            m_currentPlace.reset();
+        }
+        m_placeList.removeIf([&](const Place &p) { return p.id == place.id; });
+        m_networkSegmentMap.remove(place.id);
+        m_triggerList.removeIf([&](const TriggerModel &t) { return t.placeId == place.id; });
+        // The farm itself first: were the triggers written first and the farm not, its triggers would be gone.
+        saveSettingConfig();
+        storeTriggers();
+    });
+    emit placesChanged();
+    emit segmentsChanged();
+    // The addresses go only once the settings no longer name the farm, so none is missing for a farm that stays.
     if (m_scanIpDao) {
         try {
             m_scanIpDao->delScanIp(place.id);
         } catch (const DbError &e) {
-            // The farm is gone either way; keep the document in step with memory, then report.
             Logger::log(QStringLiteral("删除场地的扫描地址失败: ") + e.message());
-            deleteFailure = e;
+            throw;
         }
     }
-    saveSettingConfig();
-    emit placesChanged();
-    emit segmentsChanged();
-    if (deleteFailure)
-        throw *deleteFailure;
 }
 
 void PlaceService::saveSettingConfig() {
@@ -311,13 +346,15 @@ Segment *PlaceService::findSegment(const QString &placeId, const QString &segmen
 }
 
 void PlaceService::addNetworkSegment(const Place &place, const QString &segment, const QString &desc) {
-    NetworkSegment entry = m_networkSegmentMap.value(place.id, NetworkSegment{place.id, place.placeName, {}});
-    if (!entry.segmentList)
-        entry.segmentList.emplace();
-    entry.segmentList->append(Segment{true, segment, desc});
-    m_networkSegmentMap.insert(place.id, entry);
-    saveSettingConfig();
-    emit segmentsChanged();
+    transact([&] {
+        NetworkSegment entry = m_networkSegmentMap.value(place.id, NetworkSegment{place.id, place.placeName, {}});
+        if (!entry.segmentList)
+            entry.segmentList.emplace();
+        entry.segmentList->append(Segment{true, segment, desc});
+        m_networkSegmentMap.insert(place.id, entry);
+        saveSettingConfig();
+        emit segmentsChanged();
+    });
 }
 
 std::optional<QString> PlaceService::addSegmentWithAddresses(const Place &place, const QString &segment,
@@ -350,35 +387,57 @@ std::optional<QString> PlaceService::addSegmentWithAddresses(const Place &place,
             return QStringLiteral("请重试");
         }
     }
-    addNetworkSegment(place, text, description);
+    const bool known = findSegment(place.id, text) != nullptr;
+    try {
+        addNetworkSegment(place, text, description);
+    } catch (const std::exception &) {
+        // The segment is not in the settings: its addresses must not stay behind in the table.
+        if (m_scanIpDao && !known) {
+            try {
+                m_scanIpDao->delScanIp(place.id, text);
+            } catch (const DbError &e) {
+                Logger::log(QStringLiteral("doAddSegment 撤销网段地址失败: ") + e.message());
+            }
+        }
+        throw;
+    }
     Logger::log(QStringLiteral("新增的网段保存完毕: ") + text + QLatin1Char(' ') + description + QLatin1Char(' '));
     return std::nullopt;
 }
 
 void PlaceService::delNetworkSegment(const QString &placeId, const QString &segment) {
     const QString id = resolvePlaceId(placeId);
-    const auto entry = m_networkSegmentMap.find(id);
-    if (entry == m_networkSegmentMap.end() || !entry->segmentList)
+    bool removed = false;
+    transact([&] {
+        const auto entry = m_networkSegmentMap.find(id);
+        if (entry == m_networkSegmentMap.end() || !entry->segmentList)
+            return;
+        QList<Segment> &list = *entry->segmentList;
+        const auto it = std::find_if(list.begin(), list.end(), [&](const Segment &s) { return s.segment == segment; });
+        if (it == list.end())
+            return;
+        list.erase(it);
+        saveSettingConfig();
+        removed = true;
+    });
+    if (!removed)
         return;
-    QList<Segment> &list = *entry->segmentList;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Segment &s) { return s.segment == segment; });
-    if (it == list.end())
-        return;
-    list.erase(it);
-    saveSettingConfig();
     Logger::log(QStringLiteral("指定删除网段 ") + segment);
     emit segmentsChanged();
+    // Only once the settings no longer hold the segment: a failed write keeps both.
     if (m_scanIpDao)
         m_scanIpDao->delScanIp(id, segment.trimmed());
 }
 
 void PlaceService::enableSegment(const QString &placeId, const QString &segment, bool flag) {
-    Segment *found = findSegment(resolvePlaceId(placeId), segment);
-    if (!found)
-        return;
-    found->enable = flag;
-    saveSettingConfig();
-    emit segmentsChanged();
+    transact([&] {
+        Segment *found = findSegment(resolvePlaceId(placeId), segment);
+        if (!found)
+            return;
+        found->enable = flag;
+        saveSettingConfig();
+        emit segmentsChanged();
+    });
 }
 
 QList<Segment> PlaceService::getSegmentListByPlaceId(const QString &placeId) const {
@@ -410,40 +469,52 @@ QStringList PlaceService::currentEnableSegment() const {
 // --- pools ---
 
 void PlaceService::addPool(const PoolModel &pool) {
-    m_poolList.append(pool);
-    storePools();
+    transact([&] {
+        m_poolList.append(pool);
+        storePools();
+    });
 }
 
 void PlaceService::editPool(const PoolModel &pool) {
-    const auto it =
-        std::find_if(m_poolList.begin(), m_poolList.end(), [&](const PoolModel &p) { return p.id == pool.id; });
-    if (it != m_poolList.end())
-        *it = pool;
-    storePools();
+    transact([&] {
+        const auto it =
+            std::find_if(m_poolList.begin(), m_poolList.end(), [&](const PoolModel &p) { return p.id == pool.id; });
+        if (it != m_poolList.end())
+            *it = pool;
+        storePools();
+    });
 }
 
 void PlaceService::delPool(const PoolModel &pool) {
-    m_poolList.removeIf([&](const PoolModel &p) { return p.id == pool.id; });
-    storePools();
+    transact([&] {
+        m_poolList.removeIf([&](const PoolModel &p) { return p.id == pool.id; });
+        storePools();
+    });
 }
 
 // --- triggers ---
 
 void PlaceService::addTrigger(const TriggerModel &trigger) {
-    m_triggerList.append(trigger);
-    storeTriggers();
+    transact([&] {
+        m_triggerList.append(trigger);
+        storeTriggers();
+    });
 }
 
 void PlaceService::delTrigger(const TriggerModel &trigger) {
-    m_triggerList.removeIf([&](const TriggerModel &t) { return t.id == trigger.id; });
-    storeTriggers();
+    transact([&] {
+        m_triggerList.removeIf([&](const TriggerModel &t) { return t.id == trigger.id; });
+        storeTriggers();
+    });
 }
 
 void PlaceService::enableTrigger(const QString &id, bool flag) {
-    for (TriggerModel &t : m_triggerList)
-        if (t.id == id)
-            t.enable = flag;
-    storeTriggers();
+    transact([&] {
+        for (TriggerModel &t : m_triggerList)
+            if (t.id == id)
+                t.enable = flag;
+        storeTriggers();
+    });
 }
 
 QList<TriggerModel> PlaceService::getTriggerListByPlaceId(const QString &placeId) const {
@@ -469,8 +540,10 @@ QList<TriggerModel> PlaceService::currPlaceEnableTriggerList() const {
 // --- schedules ---
 
 void PlaceService::addSchedule(const ScheduleModel &schedule) {
-    m_scheduleList.append(schedule);
-    storeSchedules();
+    transact([&] {
+        m_scheduleList.append(schedule);
+        storeSchedules();
+    });
     if (!m_scheduleJobRunner)
         return;
     try {
@@ -481,8 +554,10 @@ void PlaceService::addSchedule(const ScheduleModel &schedule) {
 }
 
 void PlaceService::delSchedule(const QString &id) {
-    m_scheduleList.removeIf([&](const ScheduleModel &s) { return s.id == id; });
-    storeSchedules();
+    transact([&] {
+        m_scheduleList.removeIf([&](const ScheduleModel &s) { return s.id == id; });
+        storeSchedules();
+    });
     if (!m_scheduleJobRunner)
         return;
     try {
@@ -493,10 +568,12 @@ void PlaceService::delSchedule(const QString &id) {
 }
 
 void PlaceService::enableSchedule(const QString &id, bool flag) {
-    for (ScheduleModel &s : m_scheduleList)
-        if (s.id == id)
-            s.enable = flag;
-    storeSchedules();
+    transact([&] {
+        for (ScheduleModel &s : m_scheduleList)
+            if (s.id == id)
+                s.enable = flag;
+        storeSchedules();
+    });
 }
 
 QList<ScheduleModel> PlaceService::getScheduleListByPlaceId(const QString &placeId) const {
@@ -514,28 +591,36 @@ QList<ScheduleModel> PlaceService::currPlaceScheduleList() const {
 // --- scan settings ---
 
 void PlaceService::changeAutoScan(int minutes) {
-    m_autoScanSelectedValue = minutes;
-    cache()->setInt(QLatin1String(CacheKey::autoScanIntervalKey), minutes);
-    emit scanSettingsChanged();
+    transact([&] {
+        m_autoScanSelectedValue = minutes;
+        cache()->setInt(QLatin1String(CacheKey::autoScanIntervalKey), minutes);
+        emit scanSettingsChanged();
+    });
 }
 
 void PlaceService::changeAutoScanThreadCount(int count) {
-    m_threadCountSelectedValue = count;
-    setThreadCount(count);
-    Logger::log(QStringLiteral("默认扫描线程数修改为:") + QString::number(count));
-    cache()->setInt(QLatin1String(CacheKey::threadCountIntervalKey), count);
-    emit scanSettingsChanged();
+    transact([&] {
+        m_threadCountSelectedValue = count;
+        setThreadCount(count);
+        Logger::log(QStringLiteral("默认扫描线程数修改为:") + QString::number(count));
+        cache()->setInt(QLatin1String(CacheKey::threadCountIntervalKey), count);
+        emit scanSettingsChanged();
+    });
 }
 
 void PlaceService::changeThreadDelay(double seconds) {
-    m_threadDelay = seconds;
-    Logger::log(QStringLiteral("默认扫描线程延迟数修改为:") + secondsText(seconds));
-    cache()->setString(QLatin1String(CacheKey::threadDelayIntervalKey), secondsText(seconds));
-    emit scanSettingsChanged();
+    transact([&] {
+        m_threadDelay = seconds;
+        Logger::log(QStringLiteral("默认扫描线程延迟数修改为:") + secondsText(seconds));
+        cache()->setString(QLatin1String(CacheKey::threadDelayIntervalKey), secondsText(seconds));
+        emit scanSettingsChanged();
+    });
 }
 
 void PlaceService::updateScanLoop(bool flag) {
-    cache()->setBool(QLatin1String(CacheKey::enableLoopKey), flag);
-    m_enableScanLoop = flag;
-    emit enableScanLoopChanged(flag);
+    transact([&] {
+        cache()->setBool(QLatin1String(CacheKey::enableLoopKey), flag);
+        m_enableScanLoop = flag;
+        emit enableScanLoopChanged(flag);
+    });
 }

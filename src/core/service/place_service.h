@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class ScanIpDao;
@@ -27,7 +28,8 @@ public:
 
 // Owns the operator's configuration: farms, the current farm, segments, pool profiles, alert triggers,
 // schedules and the scan settings. Loads it at start-up and writes every change to the settings store at once.
-// Main thread only.
+// A change that cannot be written (SettingsWriteError, or a password that cannot be sealed) throws, and the
+// configuration in memory stays as it was, so what the program shows is what the file holds. Main thread only.
 class PlaceService : public QObject {
     Q_OBJECT
 public:
@@ -129,6 +131,8 @@ signals:
     void scanSettingsChanged(); // interval, worker count or delay
 
 private:
+    // Runs one change of the configuration; when it throws, the configuration in memory is put back as it was.
+    void transact(const std::function<void()> &change);
     QString resolvePlaceId(const QString &placeId) const;
     Segment *findSegment(const QString &placeId, const QString &segment);
     void loadPools();
