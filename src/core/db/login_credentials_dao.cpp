@@ -70,11 +70,8 @@ LoginCredentialsModel LoginCredentialsDao::getLoginCredentials(const QString &ma
 qint64 LoginCredentialsDao::saveLoginCredentials(const LoginCredentialsModel &model) {
     QVariant password;
     if (model.password) {
-        const QString sealed = SecretBox::seal(*model.password);
-        // Without a key the password cannot be protected; refusing beats storing it in clear or losing it.
-        if (sealed.isEmpty())
-            throw DbError(QStringLiteral("无法加密密码, 登录凭据未保存"));
-        password = sealed;
+        // Without a key the password cannot be protected: SecretKeyError, and nothing is stored.
+        password = SecretBox::seal(*model.password);
     }
     QSqlQuery query(m_manager->database());
     Sql::prepare(query, QStringLiteral("INSERT INTO ") + TableName::loginCredentials +
