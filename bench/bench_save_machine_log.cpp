@@ -52,6 +52,7 @@ int main(int argc, char **argv) {
     {
         HiDBManager *manager = HiDBManager::openAt(home.filePath("batch.db"));
         MachineLogDao dao(manager);
+        manager->useWriteAheadLog(); // as the program does
         QElapsedTimer timer;
         timer.start();
         dao.saveBatchMachineLog(records);
@@ -63,6 +64,7 @@ int main(int argc, char **argv) {
     {
         HiDBManager *manager = HiDBManager::openAt(home.filePath("raw.db"));
         MachineLogDao schema(manager); // the same table and indexes, empty
+        manager->useWriteAheadLog();
         rawSeconds = rawSingleTransaction(manager, records);
     }
     HiDBManager::closeAll();

@@ -29,6 +29,7 @@ int main(int argc, char **argv) {
     double storeSeconds = 0;
     {
         ScanIpDao dao(HiDBManager::openAt(home.filePath(QStringLiteral("scan_ip.db"))));
+        HiDBManager::openAt(home.filePath(QStringLiteral("scan_ip.db")))->useWriteAheadLog(); // as the program does
         timer.restart();
         dao.saveBatchScanIp(addresses);
         storeSeconds = bench::secondsOf(timer);

@@ -69,6 +69,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     MachineLogDao dao(HiDBManager::openAt(home.filePath(QStringLiteral("machines.db"))));
+    HiDBManager::openAt(home.filePath(QStringLiteral("machines.db")))->useWriteAheadLog(); // as the program does
     {
         QList<MachineLogModel> records;
         records.reserve(kRecords);

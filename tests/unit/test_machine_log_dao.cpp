@@ -252,6 +252,52 @@ private slots:
         QCOMPARE(oldest->ip, QString("ip2"));
     }
 
+    // A file whose tb_machine_log is someone else's table is reported and left byte for byte as it was: no column
+    // added, no index created.
+    void foreignMachineTableIsLeftAlone_data() {
+        QTest::addColumn<QString>("createSql");
+        QTest::newRow("other columns") << "CREATE TABLE tb_machine_log (id integer primary key, name text, value text)";
+        QTest::newRow("ours plus one of its own")
+            << "CREATE TABLE tb_machine_log (id integer primary key, placeId text, ip text, dna text, owner text)";
+        QTest::newRow("no identity") << "CREATE TABLE tb_machine_log (ip text, status text)";
+    }
+    void foreignMachineTableIsLeftAlone() {
+        QFETCH(QString, createSql);
+        const QString path = nextPath();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(createSql));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        HiDBManager *manager = HiDBManager::openAt(path);
+        QStringList columnsBefore = columnNames(manager->database());
+        try {
+            MachineLogDao dao(manager);
+            QFAIL("a foreign table was taken for the machine table");
+        } catch (const DbError &error) {
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        }
+        QCOMPARE(columnNames(manager->database()), columnsBefore);
+        QSqlQuery indexes(manager->database());
+        QVERIFY(indexes.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"));
+        QVERIFY(indexes.next());
+        QCOMPARE(indexes.value(0).toInt(), 0);
+        indexes.finish();
+        HiDBManager::closeAll();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        init(); // cleanup() expects a manager of its own
+    }
+
     void cleanEmptiesEveryFarm() {
         m_dao->saveBatchMachineLog({machine("p1", "a", "1"), machine("p2", "b", "2")});
         m_dao->cleanMachineLog();

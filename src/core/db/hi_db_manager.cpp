@@ -41,7 +41,7 @@ int readUserVersion(QSqlDatabase &db) {
 // for several disk flushes. The write-ahead log with NORMAL sync flushes at checkpoints instead: the file stays
 // consistent, and only the last commits before a power cut can be lost (the machine rows are rebuilt every scan).
 // A file that refuses the switch (read-only) keeps its journal mode; that costs speed only.
-void useWriteAheadLog(QSqlDatabase &db) {
+void switchToWriteAheadLog(QSqlDatabase db) {
     QSqlQuery journal(db);
     if (journal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && journal.next() &&
         journal.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
@@ -126,7 +126,6 @@ void HiDBManager::init() {
         failure = db.open() ? readHeader(db) : db.lastError().text();
         if (failure.isEmpty()) {
             userVersion = readUserVersion(db);
-            useWriteAheadLog(db);
         } else {
             db.close();
         }
@@ -140,6 +139,8 @@ void HiDBManager::init() {
     Logger::log(QStringLiteral("当前操作系统: [") + QSysInfo::kernelType() + QStringLiteral("] 数据库初始化完毕: db var ") +
                 QString::number(userVersion) + QStringLiteral(" path = ") + m_path);
 }
+
+void HiDBManager::useWriteAheadLog() { switchToWriteAheadLog(database()); }
 
 void HiDBManager::inTransaction(const std::function<void()> &work) {
     QSqlDatabase db = database();

@@ -25,6 +25,9 @@ public:
     QSqlDatabase database() const;
     // Runs work inside one transaction: committed when it returns, rolled back when it throws (the error goes on).
     void inTransaction(const std::function<void()> &work);
+    // Switches the file to the write-ahead log, for fast commits of many small transactions. Called once the
+    // tables have accepted the file, so a foreign file is never changed by opening it.
+    void useWriteAheadLog();
 
     HiDBManager(const HiDBManager &) = delete;
     HiDBManager &operator=(const HiDBManager &) = delete;

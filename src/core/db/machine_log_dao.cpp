@@ -122,21 +122,46 @@ QList<MachineLogModel> readAll(QSqlQuery &query) {
 } // namespace
 
 MachineLogDao::MachineLogDao(HiDBManager *manager) : m_manager(manager) {
-    QSqlQuery query(m_manager->database());
-    Sql::exec(query, createTableSql());
-    for (const QString &column : kMigratedColumns) {
-        bool present = false;
+    // One transaction: a file that turns out not to be ours, or a step that fails, leaves the file as it was.
+    m_manager->inTransaction([this] {
+        QSqlQuery query(m_manager->database());
+        QStringList existing;
         Sql::exec(query, QStringLiteral("PRAGMA table_info(") + TableName::machineLog + QStringLiteral(")"));
         while (query.next())
-            present = present || query.value(QStringLiteral("name")).toString() == column;
-        if (!present)
-            Sql::exec(query, QStringLiteral("ALTER TABLE ") + TableName::machineLog + QStringLiteral(" ADD COLUMN ") +
-                                 quoted(column) + QStringLiteral(" text"));
-    }
-    Sql::exec(query, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS tb_machine_log_dna_idx ON ") +
-                         TableName::machineLog + QStringLiteral(" (dna)"));
-    Sql::exec(query, QStringLiteral("CREATE INDEX IF NOT EXISTS tb_machine_log_ip_idx ON ") + TableName::machineLog +
-                         QStringLiteral(" (ip)"));
+            existing << query.value(QStringLiteral("name")).toString();
+        query.finish();
+        if (!existing.isEmpty())
+            checkOwnTable(existing);
+        Sql::exec(query, createTableSql());
+        for (const QString &column : kMigratedColumns) {
+            if (!existing.isEmpty() && !existing.contains(column))
+                Sql::exec(query, QStringLiteral("ALTER TABLE ") + TableName::machineLog +
+                                     QStringLiteral(" ADD COLUMN ") + quoted(column) + QStringLiteral(" text"));
+        }
+        Sql::exec(query, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS tb_machine_log_dna_idx ON ") +
+                             TableName::machineLog + QStringLiteral(" (dna)"));
+        Sql::exec(query, QStringLiteral("CREATE INDEX IF NOT EXISTS tb_machine_log_ip_idx ON ") +
+                             TableName::machineLog + QStringLiteral(" (ip)"));
+    });
+}
+
+void MachineLogDao::checkOwnTable(const QStringList &columns) const {
+    // Every version of the table had these; an older one may lack later fields, but never has a column of its own.
+    static const QStringList identity{"id", "placeId", "ip", "dna"};
+    const QStringList &known = MachineLogModel::fieldNames();
+    QStringList foreign;
+    for (const QString &column : columns)
+        if (!known.contains(column))
+            foreign << column;
+    const bool hasIdentity =
+        std::all_of(identity.cbegin(), identity.cend(), [&](const QString &c) { return columns.contains(c); });
+    if (hasIdentity && foreign.isEmpty())
+        return;
+    const QString message = QStringLiteral("数据库文件不是本程序的机器数据库, 未做任何修改: ") + m_manager->path() +
+                            QStringLiteral(" (") + TableName::machineLog + QStringLiteral(": ") +
+                            columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+    Logger::log(message);
+    throw DbError(message);
 }
 
 int MachineLogDao::selectCount() {

@@ -12,7 +12,8 @@ class HiDBManager;
 // Every call runs synchronously on the main thread; failures throw DbError.
 class MachineLogDao {
 public:
-    // Creates the table, adds the columns older files lack and creates the indexes.
+    // Creates the table, adds the columns older files lack and creates the indexes, in one transaction. A file
+    // whose machine table is not ours (other columns) throws DbError naming the file, and nothing is changed.
     explicit MachineLogDao(HiDBManager *manager);
 
     // Rows of every farm.
@@ -34,5 +35,6 @@ public:
     void saveBatchMachineLog(const QList<MachineLogModel> &list);
 
 private:
+    void checkOwnTable(const QStringList &columns) const;
     HiDBManager *m_manager;
 };

@@ -10,4 +10,5 @@ void DbService::init() {
     machineDao = std::make_unique<MachineLogDao>(manager);
     scanIpDao = std::make_unique<ScanIpDao>(manager);
     loginCredentialsDao = std::make_unique<LoginCredentialsDao>(manager);
+    manager->useWriteAheadLog();
 }
