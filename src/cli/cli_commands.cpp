@@ -79,17 +79,23 @@ int scan(ConsoleUiPort &ui) {
         lastPercent = percent;
     });
     int stored = -1;
-    QObject::connect(&scanner, &ScanCoordinator::scanFinished, &controller, [&](int total) {
+    QString failure;
+    bool ended = false;
+    QObject::connect(&scanner, &ScanCoordinator::scanFinished, &controller, [&](int total, const QString &error) {
         stored = total;
+        failure = error;
+        ended = true;
         QCoreApplication::quit();
     });
     controller.reScan();
-    if (!scanner.isScanning())
+    if (!ended && !scanner.isScanning())
         return ui.alertCount() > 0 ? 1 : 0;
-    QCoreApplication::exec();
+    if (!ended)
+        QCoreApplication::exec();
     std::fprintf(stderr, "\n");
+    // The count is what the table holds now; a scan that could not store says so and fails.
     out(QStringLiteral("%1 machines stored").arg(stored));
-    return 0;
+    return failure.isEmpty() ? 0 : 1;
 }
 
 int list(const QStringList &args) {

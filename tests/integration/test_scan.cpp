@@ -1,5 +1,6 @@
 #include "controller/machine_row_cells.h"
 #include "controller/pc_home_controller.h"
+#include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSqlQuery>
 
 // A small farm on loopback: ordinary and Q905 Tessel boards, Antminer units, and addresses that
 // stay silent, refuse or send garbage. Every test scans it through the same controller the
@@ -178,6 +180,54 @@ private slots:
         QCOMPARE(int(stored().size()), before);
         for (const Segment &segment : places()->segmentList())
             places()->enableSegment(QString(), segment.segment, true);
+    }
+
+    // A database that cannot store ends the scan as failed: the person is told, and the count is what the table
+    // holds. Refusing to empty the table keeps the previous scan's rows.
+    void storageFailureEndsTheScanAsFailed_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("keepsOldRows");
+        QTest::newRow("block refused") << "BEFORE INSERT ON tb_machine_log WHEN NEW.ip LIKE '%.3'" << false;
+        QTest::newRow("emptying refused") << "BEFORE DELETE ON tb_machine_log" << true;
+    }
+    void storageFailureEndsTheScanAsFailed() {
+        QFETCH(QString, trigger);
+        QFETCH(bool, keepsOldRows);
+        QVERIFY(runScan());
+        const int before = machines()->selectCount();
+        QSqlQuery query(DbService::to()->manager->database());
+        QVERIFY(query.exec("CREATE TRIGGER refuse " + trigger + " BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        ui.calls.clear();
+
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
+        controller->reScan();
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 20000);
+        QVERIFY(!controller->isScanning());
+        const QString error = finished.first().at(1).toString();
+        QVERIFY2(error.contains("disk full"), qPrintable(error));
+        QCOMPARE(ui.calls, QStringList{"alert:注意|机器数据保存失败"});
+        const int stored = machines()->selectCount();
+        QCOMPARE(finished.first().at(0).toInt(), stored);
+        QCOMPARE(controller->table().totalCount(), stored);
+        if (keepsOldRows)
+            QCOMPARE(stored, before);
+        else
+            QVERIFY(stored < 9);
+
+        QVERIFY(query.exec("DROP TRIGGER refuse"));
+        QVERIFY(runScan());
+        QCOMPARE(machines()->selectCount(), 9);
+    }
+
+    // A hand-edited worker count of 0 or less is taken as 1: the scan runs and ends.
+    void scanRunsWithAtLeastOneWorker() {
+        const int workers = PlaceService::threadCount();
+        PlaceService::setThreadCount(0);
+        QCOMPARE(PlaceService::threadCount(), 1);
+        PlaceService::setThreadCount(-3);
+        QVERIFY(runScan());
+        QCOMPARE(machines()->selectCount(), 9);
+        PlaceService::setThreadCount(workers);
     }
 
     void autoScanTickSkipsWhileScanning() {

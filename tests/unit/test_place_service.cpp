@@ -362,6 +362,29 @@ private slots:
         QTest::newRow("all seven days") << 0 << 30 << QStringList{"1", "2", "3", "4", "5", "6", "7"} << "30 0 * * *";
         QTest::newRow("no day") << 12 << 9 << QStringList{} << "9 12 * * *";
     }
+    // Hand-edited scan settings out of range are read within range, each with a log line; the file is not changed.
+    void scanSettingsOutOfRangeAreClamped_data() {
+        QTest::addColumn<qint64>("workers");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("zero") << qint64(0) << 1;
+        QTest::newRow("negative") << qint64(-5) << 1;
+        QTest::newRow("absurd") << qint64(1000000) << PlaceService::maximumThreadCount;
+    }
+    void scanSettingsOutOfRangeAreClamped() {
+        QFETCH(qint64, workers);
+        QFETCH(int, expected);
+        HiCache::getInstance()->setInt(CacheKey::threadCountIntervalKey, workers);
+        HiCache::getInstance()->setInt(CacheKey::autoScanIntervalKey, 0);
+        HiCache::getInstance()->setString(CacheKey::threadDelayIntervalKey, QStringLiteral("-1"));
+        restart();
+        QCOMPARE(PlaceService::threadCount(), expected);
+        QCOMPARE(m_service->threadCountSelectedValue(), expected);
+        QCOMPARE(m_service->autoScanSelectedValue(), 1);
+        QCOMPARE(m_service->threadDelay(), 0.2);
+        QVERIFY(logText().contains(QStringLiteral("线程个数无效: %1, 使用 %2").arg(workers).arg(expected)));
+        QCOMPARE(HiCache::getInstance()->getInt(CacheKey::threadCountIntervalKey), std::optional<qint64>(workers));
+    }
+
     // With a settings folder that cannot be written, every change fails, and neither the configuration in memory
     // nor the stored addresses move: what the program shows is what the file holds.
     void changesThatCannotBeWrittenAreNotKept_data() {

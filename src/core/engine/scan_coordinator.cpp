@@ -63,25 +63,29 @@ void ScanCoordinator::reScan() {
     Logger::log(QStringLiteral("共计查询到了%1条IP数据").arg(addresses.size()));
     addresses = HiUtils::removeDuplicates(addresses);
     Logger::log(QStringLiteral("去重之后, 共计查询到了%1条IP数据").arg(addresses.size()));
-    m_scanTotal = int(addresses.size());
-    m_scanDone = 0;
+
+    // Workers and addresses are known before anything is emptied: a scan that cannot run keeps the table.
+    const int shardsWanted = qMin(int(addresses.size()), qMax(1, PlaceService::threadCount()));
+    Logger::log(QStringLiteral("自动扫描需要拆分为 %1 个分片（线程）").arg(shardsWanted));
+    const auto shards = HiUtils::splitList(addresses, shardsWanted);
+    Logger::log(QStringLiteral("主线数据已经生成完毕"));
 
     try {
         m_services.machineDao->cleanMachineLog();
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("清空机器数据失败: ") + QString::fromUtf8(error.what()));
+        failStore(QString::fromUtf8(error.what()));
+        return;
     }
+    m_scanTotal = int(addresses.size());
+    m_scanDone = 0;
+    m_failure.clear();
     m_table->setPageIndex(1);
     m_table->reload();
     m_table->clearSelection();
     m_table->countRecords();
     emit regionChanged(QStringLiteral("data_table"));
     emit regionChanged(QStringLiteral("data_pager"));
-
-    const int shardsWanted = qMin(int(addresses.size()), PlaceService::threadCount());
-    Logger::log(QStringLiteral("自动扫描需要拆分为 %1 个分片（线程）").arg(shardsWanted));
-    const auto shards = HiUtils::splitList(addresses, shardsWanted);
-    Logger::log(QStringLiteral("主线数据已经生成完毕"));
 
     startPass(shards, Family::Tessel);
     startPass(shards, Family::Antminer);
@@ -125,7 +129,7 @@ void ScanCoordinator::startPass(const QList<QList<ScanIpModel>> &shards, Family 
 }
 
 void ScanCoordinator::handleBlock(const QStringList &entries, Family family) {
-    if (entries.isEmpty())
+    if (entries.isEmpty() || !m_isScanning || !m_failure.isEmpty())
         return;
     m_scanDone += int(entries.size());
     const AlertEvaluator alerts(m_services.place->currPlaceEnableTriggerList(), m_services.place->poolList());
@@ -141,6 +145,7 @@ void ScanCoordinator::handleBlock(const QStringList &entries, Family family) {
         m_services.machineDao->saveBatchMachineLog(records);
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ") + QString::fromUtf8(error.what()));
+        failStore(QString::fromUtf8(error.what()));
         return;
     }
     reloadFirstPage();
@@ -148,30 +153,50 @@ void ScanCoordinator::handleBlock(const QStringList &entries, Family family) {
 
 void ScanCoordinator::passFinished(WorkerPass *pass) {
     pass->terminate();
+    if (!m_isScanning)
+        return; // a pass of a scan that has already ended as failed
     if (m_reloadPending)
         reloadNow();
     m_table->countRecords();
     Logger::log(QStringLiteral("计算完毕 整体结束, 已经kill所有线程. 耗时: [%1],共扫描到机器数:[%2]")
                     .arg(QDateTime::currentMSecsSinceEpoch() - pass->startedAtMs())
                     .arg(m_table->totalCount()));
-    emit regionChanged(QStringLiteral("data_table"));
-    emit regionChanged(QStringLiteral("data_pager"));
 
     // The scan is over only when both passes are: until then results are still arriving.
     const bool anyRunning =
         std::any_of(m_passes.begin(), m_passes.end(), [](const auto &p) { return p->isRunning(); });
     if (anyRunning)
         return;
+    finish(m_failure);
+}
+
+void ScanCoordinator::failStore(const QString &error) {
+    // A disk that cannot store one block will not store the next: stop asking the miners.
+    m_failure = error;
+    for (auto &pass : m_passes)
+        pass->terminate();
+    m_services.ui->alert(QStringLiteral("注意"), UiText(QStringLiteral("机器数据保存失败"), {{"error", error}}));
+    finish(error);
+}
+
+void ScanCoordinator::finish(const QString &error) {
+    if (!m_isScanning)
+        return;
     // Threads end by themselves right after their done message; release them outside this signal.
     auto ended = std::make_shared<std::vector<std::unique_ptr<WorkerPass>>>(std::move(m_passes));
     m_passes.clear();
     QMetaObject::invokeMethod(this, [ended] { ended->clear(); }, Qt::QueuedConnection);
+    if (m_reloadPending)
+        reloadNow();
+    m_table->countRecords(); // what is stored now, whatever the passes found
     const int total = m_table->totalCount();
+    emit regionChanged(QStringLiteral("data_table"));
+    emit regionChanged(QStringLiteral("data_pager"));
     m_scanDone = 0;
     m_scanTotal = 0;
     setScanning(false);
     emit regionChanged(QStringLiteral("scan_progress_indicator"));
-    emit scanFinished(total);
+    emit scanFinished(total, error);
 }
 
 void ScanCoordinator::reloadFirstPage() {

@@ -45,8 +45,9 @@ public:
 signals:
     void regionChanged(const QString &regionId);
     void scanningChanged(bool scanning);
-    // Both passes have ended; totalCount is the number of stored records.
-    void scanFinished(int totalCount);
+    // The scan has ended; totalCount is the number of records stored now. `error` is empty for a scan that
+    // stored everything it found; otherwise the scan stopped because the database could not store, and says why.
+    void scanFinished(int totalCount, const QString &error);
 
 private:
     enum class Family { Tessel, Antminer };
@@ -58,6 +59,9 @@ private:
     void reloadFirstPage();
     void reloadNow();
     void setScanning(bool scanning);
+    // Stops the passes, tells the person and ends the scan as failed.
+    void failStore(const QString &error);
+    void finish(const QString &error);
 
     Services m_services;
     MachineTableState *m_table;
@@ -68,5 +72,6 @@ private:
     int m_timeoutMs = 5000;
     QTimer m_reloadTimer;
     bool m_reloadPending = false;
+    QString m_failure; // why the running scan could not store, empty while it can
     static constexpr int reloadIntervalMs = 250;
 };

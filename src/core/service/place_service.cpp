@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -88,7 +89,7 @@ int PlaceService::threadCount() {
 }
 
 void PlaceService::setThreadCount(int count) {
-    g_threadCount.store(count);
+    g_threadCount.store(qBound(1, count, maximumThreadCount));
 }
 
 void PlaceService::init() {
@@ -110,14 +111,19 @@ void PlaceService::initSetting() {
     loadSchedules();
 
     if (const auto interval = cache()->getInt(QLatin1String(CacheKey::autoScanIntervalKey))) {
-        m_autoScanSelectedValue = int(*interval);
+        m_autoScanSelectedValue = int(qBound(qint64(1), *interval, qint64(24 * 60)));
+        if (m_autoScanSelectedValue != *interval)
+            Logger::log(QStringLiteral("自动扫描间隔无效: %1, 使用 %2").arg(*interval).arg(m_autoScanSelectedValue));
     } else {
         m_autoScanSelectedValue = m_autoScanList.first();
         cache()->setInt(QLatin1String(CacheKey::autoScanIntervalKey), m_autoScanSelectedValue);
     }
 
     if (const auto count = cache()->getInt(QLatin1String(CacheKey::threadCountIntervalKey))) {
-        m_threadCountSelectedValue = int(*count);
+        // A hand-edited count of 0 or less would start no worker, and a scan would wait for ever.
+        m_threadCountSelectedValue = int(qBound(qint64(1), *count, qint64(maximumThreadCount)));
+        if (m_threadCountSelectedValue != *count)
+            Logger::log(QStringLiteral("线程个数无效: %1, 使用 %2").arg(*count).arg(m_threadCountSelectedValue));
     } else {
         m_threadCountSelectedValue = defaultThreadCount;
         cache()->setInt(QLatin1String(CacheKey::threadCountIntervalKey), m_threadCountSelectedValue);
@@ -132,7 +138,9 @@ void PlaceService::initSetting() {
     }
     bool ok = false;
     const double seconds = delay->trimmed().toDouble(&ok);
-    m_threadDelay = ok ? seconds : 0.2;
+    m_threadDelay = ok && std::isfinite(seconds) && seconds >= 0 ? seconds : 0.2;
+    if (m_threadDelay != seconds)
+        Logger::log(QStringLiteral("线程延迟无效: ") + *delay + QStringLiteral(", 使用 ") + secondsText(m_threadDelay));
     Logger::log(QStringLiteral("初始化线程延迟:") + secondsText(m_threadDelay));
 
     m_initialised = true;
@@ -159,6 +167,7 @@ void PlaceService::transact(const std::function<void()> &change) {
     const bool loop = m_enableScanLoop;
     const int interval = m_autoScanSelectedValue;
     const int workers = m_threadCountSelectedValue;
+    const int runningWorkers = threadCount();
     const double delay = m_threadDelay;
     try {
         change();
@@ -173,7 +182,7 @@ void PlaceService::transact(const std::function<void()> &change) {
         m_enableScanLoop = loop;
         m_autoScanSelectedValue = interval;
         m_threadCountSelectedValue = workers;
-        setThreadCount(workers);
+        setThreadCount(runningWorkers);
         m_threadDelay = delay;
         throw;
     }
@@ -600,8 +609,9 @@ void PlaceService::changeAutoScan(int minutes) {
 
 void PlaceService::changeAutoScanThreadCount(int count) {
     transact([&] {
-        m_threadCountSelectedValue = count;
         setThreadCount(count);
+        count = threadCount();
+        m_threadCountSelectedValue = count;
         Logger::log(QStringLiteral("默认扫描线程数修改为:") + QString::number(count));
         cache()->setInt(QLatin1String(CacheKey::threadCountIntervalKey), count);
         emit scanSettingsChanged();

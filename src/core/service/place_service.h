@@ -34,6 +34,8 @@ class PlaceService : public QObject {
     Q_OBJECT
 public:
     static constexpr int defaultThreadCount = 30;
+    // Worker counts read or set are kept within [1, maximumThreadCount].
+    static constexpr int maximumThreadCount = 1000;
 
     // scanIpDao holds the farms' expanded addresses; it may be null where no address is kept (then none is touched).
     explicit PlaceService(ScanIpDao *scanIpDao, QObject *parent = nullptr);
