@@ -2,6 +2,8 @@
 #include "miner/parse_ip_utils.h"
 #include "test_env.h"
 
+#include <arpa/inet.h>
+
 class TestParseIpUtils : public QObject {
     Q_OBJECT
 private slots:
@@ -11,15 +13,12 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("last");
-        QTest::newRow("type 1 as typed") << "010.10.1.05" << 1 << "010.10.1.05"
-                                         << ""
-                                         << "010.10.1.05";
+        QTest::newRow("type 1") << "10.10.1.5" << 1 << "10.10.1.5"
+                                << ""
+                                << "10.10.1.5";
         QTest::newRow("type 2 full octet") << "10.10.1.0-255" << 256 << "10.10.1.0"
                                            << "10.10.1.1"
                                            << "10.10.1.255";
-        QTest::newRow("type 2 leading zeros") << "010.10.1.08-10" << 3 << "010.10.1.8"
-                                              << "010.10.1.9"
-                                              << "010.10.1.10";
         QTest::newRow("type 2 single") << "10.10.1.7-7" << 1 << "10.10.1.7"
                                        << ""
                                        << "10.10.1.7";
@@ -38,9 +37,9 @@ private slots:
         QTest::newRow("type 4") << "10.10.1-10.1" << 10 << "10.10.1.1"
                                 << "10.10.2.1"
                                 << "10.10.10.1";
-        QTest::newRow("type 4 fixed octets as typed") << "01.002.08-09.007" << 2 << "01.002.8.007"
-                                                      << "01.002.9.007"
-                                                      << "01.002.9.007";
+        QTest::newRow("type 4 zeros") << "0.0.0-1.0" << 2 << "0.0.0.0"
+                                      << "0.0.1.0"
+                                      << "0.0.1.0";
         QTest::newRow("no form") << "10.10.1" << 0 << ""
                                  << ""
                                  << "";
@@ -89,7 +88,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("type");
         QTest::newRow("type 1") << "10.10.1.5" << 1;
-        QTest::newRow("type 1 bounds") << "255.0.00.199" << 1;
+        QTest::newRow("type 1 bounds") << "255.0.100.199" << 1;
+        // Octets with leading zeros cannot be scanned as typed (address parsers refuse them or read octal).
+        QTest::newRow("leading zero octet") << "127.020.0.1" << 0;
+        QTest::newRow("double zero") << "255.0.00.199" << 0;
+        QTest::newRow("leading zero in range") << "10.10.1.08-10" << 0;
+        QTest::newRow("leading zero in third range") << "10.10.01-10.1" << 0;
         QTest::newRow("type 2") << "10.10.1.0-255" << 2;
         QTest::newRow("type 3") << "10.10.1-10.0-255" << 3;
         QTest::newRow("type 4") << "10.10.1-10.1" << 4;
@@ -114,6 +118,17 @@ private slots:
         QCOMPARE(message, type ? std::nullopt : std::optional<QString>(QStringLiteral("网段不合法请检查格式")));
         if (!type)
             QVERIFY(ParseIpUtils::parseIpSegment(text).isEmpty());
+        // What validates also scans: every address it expands to is one the network layer accepts as written.
+        QList<ScanIpModel> addresses;
+        try {
+            addresses = ParseIpUtils::parseIpSegment(text);
+        } catch (const IpSegmentError &) {
+            // a reversed type-4 range: a form, refused when it is added
+        }
+        for (const ScanIpModel &m : addresses) {
+            in_addr parsed{};
+            QVERIFY2(inet_pton(AF_INET, m.ip->toLatin1().constData(), &parsed) == 1, qPrintable(*m.ip));
+        }
     }
 
     void validatorLeavesEmptyTextToTheRequiredRule() { QCOMPARE(HiUtils::validatorSegment(QString()), std::nullopt); }
