@@ -1,5 +1,6 @@
 #include "cli_commands.h"
 
+#include "app/control_text.h"
 #include "app/translation_library.h"
 #include "console_ui_port.h"
 #include "controller/pc_home_controller.h"
@@ -17,7 +18,8 @@
 namespace CliCommands {
 namespace {
 
-void out(const QString &line) { std::printf("%s\n", qPrintable(line)); }
+// Lines for the terminal: stored texts may hold what miners sent, so control characters are escaped.
+void out(const QString &line) { std::printf("%s\n", qPrintable(ControlText::escaped(line))); }
 
 int fail(const QString &messageKey) {
     std::fprintf(stderr, "%s\n", qPrintable(Translate::text(messageKey)));
@@ -115,7 +117,8 @@ int list(const QStringList &args) {
         QJsonArray array;
         for (const MachineLogModel &machine : machines)
             array.append(machine.toJson());
-        out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)).trimmed());
+        // JSON escapes control characters inside its strings itself.
+        std::printf("%s\n", QJsonDocument(array).toJson(QJsonDocument::Indented).trimmed().constData());
         return 0;
     }
     const QString format = QStringLiteral("%1 %2 %3 %4 %5 %6 %7");

@@ -1,0 +1,121 @@
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+// rigwell-cli as an operator runs it, each run in a home of its own: what it prints and its exit status.
+class TestCli : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    // Runs the program with HOME and the XDG folders inside `home`.
+    static Run cli(const QString &home, const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home + "/home");
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_DATA_HOME", home + "/data");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home);
+        process.start(RIGWELL_CLI_BIN, arguments);
+        process.waitForFinished(30000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private slots:
+    // A settings file that is not INI text stops the program with a message naming it; the file stays as it was.
+    void settingsFileOfAnotherKindIsLeftAlone_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: a directory in the file's place
+        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe garbage", 20);
+        QTest::newRow("not utf-8") << QByteArray("[General]\nsetting_key_=\xc3\x28\n");
+        QTest::newRow("prose") << QByteArray("These are my farm notes.\nDo not delete.\n");
+        QTest::newRow("directory") << QByteArray();
+    }
+    void settingsFileOfAnotherKindIsLeftAlone() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir home;
+        const QString file = home.path() + "/config/Rigwell/rigwell.ini";
+        QVERIFY(QDir().mkpath(home.path() + "/config/Rigwell"));
+        if (content.isEmpty()) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const Run run = cli(home.path(), {"farm", "list"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(file), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        if (content.isEmpty()) {
+            QVERIFY(QFileInfo(file).isDir());
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
+    }
+
+    // Text a miner sent reaches the terminal with its control characters escaped, one machine per line; the JSON
+    // form carries it exactly as stored.
+    void listEscapesMinerText() {
+        QTemporaryDir home;
+        const Run farms = cli(home.path(), {"farm", "list"});
+        QCOMPARE(farms.exitCode, 0);
+        const QString placeId = farms.out.section(QLatin1Char(' '), 1, 1);
+        QVERIFY(!placeId.isEmpty());
+        const QString worker = QStringLiteral("acct.w1\x1b[2J\x1b]0;pwned\x07\nFAKE 1.1.1.1");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cli");
+            db.setDatabaseName(home.path() + "/data/Rigwell/rigwell\\machine_log_table.db");
+            QVERIFY(db.open());
+            QSqlQuery insert(db);
+            QVERIFY(insert.prepare("INSERT INTO tb_machine_log (placeId, ip, dna, worker, type) VALUES (?, ?, ?, ?, ?)"));
+            insert.addBindValue(placeId);
+            insert.addBindValue("127.0.0.9");
+            insert.addBindValue("D1");
+            insert.addBindValue(worker);
+            insert.addBindValue("TS1\r\n");
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase("cli");
+
+        const Run listed = cli(home.path(), {"list"});
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY(!listed.out.contains(QChar(0x1b)) && !listed.out.contains(QLatin1Char('\r')));
+        QCOMPARE(listed.out.count(QLatin1Char('\n')), 3); // title, the machine, the count
+        QVERIFY2(listed.out.contains("TS1\\r\\n"), qPrintable(listed.out));
+        const Run json = cli(home.path(), {"list", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonArray machines = QJsonDocument::fromJson(json.out.toUtf8()).array();
+        QCOMPARE(machines.size(), 1);
+        QCOMPARE(machines[0].toObject().value("worker").toString(), worker);
+    }
+
+    // The settings file the program writes itself is read back on the next run.
+    void ownSettingsFileIsReadBack() {
+        QTemporaryDir home;
+        const Run added = cli(home.path(), {"farm", "add", "North [hall]=2", "--desc", "a; b"});
+        QCOMPARE(added.exitCode, 0);
+        const Run listed = cli(home.path(), {"farm", "list"});
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(listed.out.contains("North [hall]=2") && listed.out.contains("a; b"), qPrintable(listed.out));
+    }
+};
+
+RIGWELL_TEST_MAIN(TestCli)
+#include "test_cli.moc"
