@@ -3,21 +3,59 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 # -O1 keeps a fresh build on two cores short; benchmarks that want more can set OPT_FLAGS.
 OPT_FLAGS ?= -O1
+JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build clean
+# Checks with folders of their own, so `build/` is never reconfigured by them.
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+CLANG_DIR ?= build-clang
+FUZZ_SECONDS ?= 30
+FORMAT_FILES = find src tests tools bench fuzz -name '*.cpp' -o -name '*.h'
+# Sanitizer reports stop the test with its stack; the leak check runs at exit.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:check_initialization_order=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: run test deps build clean test-asan fuzz build-clang format format-check
 
 deps:
 	@bash scripts/install-deps.sh
 
 build: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_FLAGS_RELEASE="$(OPT_FLAGS) -DNDEBUG" >/dev/null
-	@cmake --build $(BUILD_DIR) -- -j$$(nproc)
+	@cmake --build $(BUILD_DIR) -- -j$(JOBS)
 
 run: build
 	./$(BUILD_DIR)/src/app/rigwell
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j$$(nproc)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# Unit and integration tests under AddressSanitizer + UndefinedBehaviorSanitizer (leaks included).
+test-asan: deps
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+		-DRIGWELL_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_DIR) --target tests_unit tests_integration -- -j$(JOBS)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) -L '^(unit|integration)$$'
+
+# libFuzzer targets (clang), each run for FUZZ_SECONDS; a crash fails.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+		-DRIGWELL_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) --target fuzz_all -- -j$(JOBS)
+	@bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Everything built with clang instead of gcc.
+build-clang: deps
+	@CXX=clang++ cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		-DCMAKE_CXX_FLAGS_RELEASE="$(OPT_FLAGS) -DNDEBUG" >/dev/null
+	@cmake --build $(CLANG_DIR) -- -j$(JOBS)
+
+format: deps
+	@$(FORMAT_FILES) | xargs -r clang-format -i
+
+format-check: deps
+	@bad=$$($(FORMAT_FILES) | xargs -r clang-format --dry-run 2>&1 | sed -n 's/:[0-9]*:[0-9]*: warning: code should be clang-formatted.*//p' | sort -u); \
+	if [ -n "$$bad" ]; then printf 'Not formatted (make format fixes them):\n%s\n' "$$bad"; exit 1; fi
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(CLANG_DIR)
