@@ -150,6 +150,20 @@ private slots:
         QTest::newRow("type not text")
             << QStringLiteral(R"({"STATUS":{},"INFO":{"type":5},"STATS":[{%1,%2}]})").arg(rates, chain)
             << int(Mode::Scan);
+        // Numbers out of range: no record rather than "inf", a negative rate or a sum that overflows.
+        QTest::newRow("infinite rate") << statsReply(R"("rate_ideal":1e400,"rate_5s":1,"rate_avg":1,)" + chain)
+                                       << int(Mode::Scan);
+        QTest::newRow("negative rate") << statsReply(R"("rate_ideal":1000,"rate_5s":1,"rate_avg":-5,)" + chain)
+                                       << int(Mode::Scan);
+        QTest::newRow("300-digit rate")
+            << statsReply(QStringLiteral(R"("rate_ideal":1000,"rate_5s":%1,"rate_avg":1,)").arg(QString(300, '9')) +
+                          chain)
+            << int(Mode::Scan);
+        QTest::newRow("absurd chip temperature")
+            << statsReply(rates + R"(,"fan":[1],"chain":[{"temp_chip":[9000000000000000000,9000000000000000000]}])")
+            << int(Mode::Scan);
+        QTest::newRow("absurd fan") << statsReply(rates + R"(,"fan":[-9223372036854775807],"chain":[{"temp_chip":[50]}])")
+                                    << int(Mode::Scan);
         QTest::newRow("refresh without INFO")
             << QStringLiteral(R"({"STATUS":{},"STATS":[{%1,%2}]})").arg(rates, chain) << int(Mode::DetailRefresh);
     }

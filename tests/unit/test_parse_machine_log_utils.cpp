@@ -209,6 +209,21 @@ private slots:
         QCOMPARE(ParseMachineLogUtils::gigaToTeraText(giga, "ghsspd"), tera);
     }
 
+    // Rates that are not finite, negative or absurd are unreadable, never stored as "inf" or 300 digits.
+    void hashRatesOutOfRangeAreUnreadable_data() {
+        QTest::addColumn<QString>("giga");
+        QTest::newRow("infinite") << "1e400";
+        QTest::newRow("inf word") << "inf";
+        QTest::newRow("not a number") << "nan";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("300 digits") << QString(300, QLatin1Char('9'));
+        QTest::newRow("text") << "fast";
+    }
+    void hashRatesOutOfRangeAreUnreadable() {
+        QFETCH(QString, giga);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ParseMachineLogUtils::gigaToTeraText(giga, "ghsspd"));
+    }
+
     void twoDecimalTiesGoAwayFromZero() {
         QCOMPARE(ParseMachineLogUtils::formatTwoDecimals(-0.125), QStringLiteral("-0.13"));
         QCOMPARE(ParseMachineLogUtils::formatTwoDecimals(2.375), QStringLiteral("2.38"));

@@ -49,6 +49,8 @@ const MinerJson &numberMember(const MinerJson &parent, QStringView name) {
     return *value;
 }
 
+constexpr qint64 maxReading = 1000000;
+
 QList<qint64> wholeNumbers(const MinerJson *list, const char *what) {
     if (!list || !list->isArray())
         shapeError(std::string(what) + " is not a list");
@@ -58,6 +60,9 @@ QList<qint64> wholeNumbers(const MinerJson *list, const char *what) {
         const std::optional<qint64> number = item.toWholeNumber();
         if (!number)
             shapeError(std::string(what) + " entry " + item.textForm().toStdString() + " is not a whole number");
+        // Temperatures and fan speeds beyond this are no readings, and their sums must stay exact.
+        if (*number < -maxReading || *number > maxReading)
+            shapeError(std::string(what) + " entry " + item.textForm().toStdString() + " is out of range");
         numbers << *number;
     }
     return numbers;
@@ -114,11 +119,11 @@ void AntminerStatsParser::fillStats(MachineLogModel &record, const QString &stat
         allTemperatures << chainTemperatures.last();
     }
     const QList<qint64> fans = wholeNumbers(stats.member(u"fan"), "fan");
-    const QString rateIdeal =
-        ParseMachineLogUtils::formatTwoDecimals(numberMember(stats, u"rate_ideal").toDouble() / 1000.0);
-    const QString rate5s = numberMember(stats, u"rate_5s").textForm();
-    const QString rateAvg =
-        ParseMachineLogUtils::formatTwoDecimals(numberMember(stats, u"rate_avg").toDouble() / 1000.0);
+    const QString rateIdeal = ParseMachineLogUtils::gigaToTera(numberMember(stats, u"rate_ideal").toDouble(), "rate_ideal");
+    const MinerJson &rate5sValue = numberMember(stats, u"rate_5s");
+    ParseMachineLogUtils::requireHashRate(rate5sValue.toDouble(), "rate_5s");
+    const QString rate5s = rate5sValue.textForm(); // stored as the miner sent it
+    const QString rateAvg = ParseMachineLogUtils::gigaToTera(numberMember(stats, u"rate_avg").toDouble(), "rate_avg");
 
     record.status = statusText;
     record.when = when;

@@ -244,9 +244,20 @@ void ParseMachineLogUtils::applyIpSettings(MachineLogModel &record, const QStrin
 QString ParseMachineLogUtils::gigaToTeraText(const QString &gigaHashText, const char *field) {
     bool ok = false;
     const double giga = gigaHashText.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(giga))
+    if (!ok)
         throw std::invalid_argument(std::string("FormatException: Invalid double (") + field + "): \"" +
                                     gigaHashText.toStdString() + "\"");
+    return gigaToTera(giga, field);
+}
+
+void ParseMachineLogUtils::requireHashRate(double giga, const char *field) {
+    if (!std::isfinite(giga) || giga < 0 || giga > maxGigaHash)
+        throw std::invalid_argument(std::string("FormatException: hash rate out of range (") + field +
+                                    "): " + std::to_string(giga));
+}
+
+QString ParseMachineLogUtils::gigaToTera(double giga, const char *field) {
+    requireHashRate(giga, field);
     return formatTwoDecimals(giga / 1000.0);
 }
 

@@ -56,6 +56,11 @@ public:
     // A hash rate sent in GH/s as TH/s text with exactly two decimals ("95000.5" -> "95.00").
     // Throws std::invalid_argument when the text is not a finite decimal number.
     static QString gigaToTeraText(const QString &gigaHashText, const char *field);
+    // A hash rate in GH/s that is not finite, negative or beyond maxGigaHash is unreadable: both throw
+    // std::invalid_argument, and the reply that carried it yields no record.
+    static constexpr double maxGigaHash = 1e9; // a million TH/s per machine
+    static void requireHashRate(double giga, const char *field);
+    static QString gigaToTera(double giga, const char *field);
     // Two decimals; ties of the exact double value are rounded away from zero (0.125 -> "0.13").
     static QString formatTwoDecimals(double value);
 };
