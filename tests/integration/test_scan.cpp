@@ -5,6 +5,7 @@
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
+#include "engine/scan_workers.h"
 #include "miner/tcp_utils.h"
 #include "fake_ui_port.h"
 #include "service/db_service.h"
@@ -228,6 +229,37 @@ private slots:
         QVERIFY(runScan());
         QCOMPARE(machines()->selectCount(), 9);
         PlaceService::setThreadCount(workers);
+    }
+
+    // Miners that pad their replies up to the cap fill a block early: a worker sends what it holds once the block
+    // passes its byte budget, instead of holding a hundred such replies.
+    void blocksAreSentByBytesToo() {
+        SimFarmOptions options;
+        options.segments = {base + ".30-34"};
+        options.tesselPercent = 100;
+        options.q905Percent = 0;
+        options.antminerPercent = 0;
+        options.faults = {{SimFault::HugeReply, "", 100}};
+        options.hugeReplyBytes = 250000;
+        QString error;
+        SimFarm padded(options);
+        QVERIFY2(padded.start(&error), qPrintable(error));
+        QList<ScanIpModel> addresses;
+        for (const QString &ip : padded.addresses()) {
+            ScanIpModel address;
+            address.ip = ip;
+            address.port = 4028;
+            addresses << address;
+        }
+        WorkerPass pass;
+        QList<int> blockSizes;
+        connect(&pass, &WorkerPass::block, this, [&](const QStringList &entries) { blockSizes << int(entries.size()); });
+        QSignalSpy finished(&pass, &WorkerPass::finished);
+        QVERIFY(pass.start({[addresses](const WorkerContext &context) {
+            ScanWorkers::isolatePing(addresses, context, kTimeoutMs * 4);
+        }}));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(blockSizes, QList<int>(5, 1)); // each padded address is past the budget on its own
     }
 
     void autoScanTickSkipsWhileScanning() {

@@ -75,6 +75,51 @@ private slots:
         QCOMPARE(pass.remaining(), 0);
     }
 
+    // Blocks the main thread has not handled yet are bounded by bytes: a worker with more to send waits until
+    // they are handled, and stops waiting when the pass is terminated.
+    void unhandledBlocksAreBoundedByBytes() {
+        constexpr int blocks = 12;
+        const QStringList big{QString(2 * 1024 * 1024, QLatin1Char('x'))}; // 4 MiB of text
+        const qint64 perBlock = WorkerPass::bytesOf(big);
+        std::atomic<int> sent{0};
+        WorkerPass pass;
+        QSignalSpy received(&pass, &WorkerPass::block);
+        QSignalSpy finished(&pass, &WorkerPass::finished);
+        QVERIFY(pass.start({[&](const WorkerContext &context) {
+            for (int i = 0; i < blocks && !context.stopRequested(); ++i) {
+                context.sendBlock(big);
+                ++sent;
+            }
+        }}));
+        QThread::msleep(300); // the main thread handles nothing meanwhile
+        const int allowed = int(WorkerPass::queuedBytesBudget / perBlock);
+        QCOMPARE(sent.load(), allowed);
+        QVERIFY(finished.wait(5000)); // handling lets the worker go on to the end
+        QCOMPARE(received.count(), blocks);
+
+        WorkerPass stopped;
+        std::atomic<int> stoppedSent{0};
+        QVERIFY(stopped.start({[&](const WorkerContext &context) {
+            for (int i = 0; i < blocks && !context.stopRequested(); ++i) {
+                context.sendBlock(big);
+                ++stoppedSent;
+            }
+        }}));
+        // Waiting without handling events, so nothing sent is handled.
+        QElapsedTimer clock;
+        clock.start();
+        while (stoppedSent.load() < allowed && clock.elapsed() < 5000)
+            QThread::msleep(5);
+        QThread::msleep(100);
+        QCOMPARE(stoppedSent.load(), allowed);
+        clock.restart();
+        stopped.terminate(); // the waiting worker returns within a poll slice
+        while (stoppedSent.load() == allowed && clock.elapsed() < 1000)
+            QThread::msleep(5);
+        QCOMPARE(stoppedSent.load(), allowed + 1);
+        QVERIFY(clock.elapsed() < 500);
+    }
+
     void terminateStopsWaitingWorkersPromptly() {
         QElapsedTimer clock;
         clock.start();

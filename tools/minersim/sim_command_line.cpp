@@ -92,7 +92,7 @@ SimCommandLine parseSimCommandLine(const QStringList &arguments) {
             continue;
         }
         static const QStringList valued{"--segment",  "--mix",       "--seed",    "--latency",     "--fault",
-                                        "--api-port", "--http-port", "--threads", "--reboot-down", "--web-login"};
+                                        "--api-port", "--http-port", "--threads", "--reboot-down", "--web-login", "--huge-bytes"};
         if (!valued.contains(name)) {
             line.error = QStringLiteral("unknown option \"%1\"").arg(arguments[i]);
             break;
@@ -131,6 +131,11 @@ SimCommandLine parseSimCommandLine(const QStringList &arguments) {
         } else if (name == QLatin1String("--reboot-down")) {
             if (!readInt(value, 0, 600000, &o.rebootDownMs))
                 line.error = QStringLiteral("--reboot-down: give milliseconds");
+        } else if (name == QLatin1String("--huge-bytes")) {
+            bool ok = false;
+            o.hugeReplyBytes = value.toLongLong(&ok);
+            if (!ok || o.hugeReplyBytes < 1 || o.hugeReplyBytes > 1024LL * 1024 * 1024)
+                line.error = QStringLiteral("--huge-bytes: give a size in bytes up to 1 GiB");
         } else if (name == QLatin1String("--web-login")) {
             if (!value.contains(QLatin1Char(':')))
                 line.error = QStringLiteral("--web-login: give USER:PASSWORD");
@@ -176,6 +181,7 @@ Options:
                         on PORT; real miners use 80. Off by default.
   --threads N           Event-loop threads (default 1).
   --reboot-down MS      After a reboot a miner refuses connections for MS ms (default 0).
+  --huge-bytes N         The size a "huge" miner pads its replies to (default 4194304).
   --web-login USER:PASSWORD
                         The miners' login for set-pool and the web console (default: the
                         factory login).

@@ -49,21 +49,33 @@ QStringList queryAddress(const ScanIpModel &address, const QString &first, const
     return values;
 }
 
+// A block goes to the main thread after kBlockSize addresses, or earlier once its replies hold kBlockBytes:
+// what a worker keeps is bounded by bytes, whatever the miners send.
 void walkShard(const QList<ScanIpModel> &addresses, const QString &first, const QList<FollowUp> &followUps,
                const WorkerContext &context, int timeoutMs) {
-    for (qsizetype start = 0; start < addresses.size(); start += kBlockSize) {
-        QStringList block;
-        for (const ScanIpModel &address : addresses.mid(start, kBlockSize)) {
-            if (context.stopRequested())
-                return;
-            if (!address.ip || !address.port) {
-                Logger::log(QStringLiteral("扫描机器出现异常: ") + address.toString());
-                continue;
-            }
-            block << entryText(*address.ip, queryAddress(address, first, followUps, context, timeoutMs));
-        }
+    QStringList block;
+    qint64 blockBytes = 0;
+    int blockAddresses = 0;
+    const auto flush = [&] {
         context.sendBlock(block);
+        block.clear();
+        blockBytes = 0;
+        blockAddresses = 0;
+    };
+    for (const ScanIpModel &address : addresses) {
+        if (context.stopRequested())
+            return;
+        if (!address.ip || !address.port) {
+            Logger::log(QStringLiteral("扫描机器出现异常: ") + address.toString());
+        } else {
+            block << entryText(*address.ip, queryAddress(address, first, followUps, context, timeoutMs));
+            blockBytes += block.last().size() * qint64(sizeof(QChar));
+        }
+        if (++blockAddresses == kBlockSize || blockBytes >= kBlockBytes)
+            flush();
     }
+    if (blockAddresses > 0)
+        flush();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 namespace ScanWorkers {
 
 constexpr int kBlockSize = 100;
+constexpr qint64 kBlockBytes = 1024 * 1024;
 constexpr int kTimeoutMs = 5000;
 
 // Tessel pass: "estats", then version, pools and ip replies; "未响应" when the first is silent.

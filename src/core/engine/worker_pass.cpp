@@ -5,10 +5,25 @@
 #include <QDateTime>
 #include <QThread>
 
-WorkerContext::WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop)
-    : m_name(std::move(name)), m_port(port), m_stop(std::move(stop)) {}
+WorkerContext::WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop,
+                             std::shared_ptr<std::atomic<qint64>> queuedBytes)
+    : m_name(std::move(name)), m_port(port), m_stop(std::move(stop)), m_queuedBytes(std::move(queuedBytes)) {}
 
-void WorkerContext::sendBlock(const QStringList &entries) const { send(0, entries); }
+void WorkerContext::sendBlock(const QStringList &entries) const {
+    const qint64 bytes = WorkerPass::bytesOf(entries);
+    for (;;) {
+        qint64 queued = m_queuedBytes->load();
+        if (queued > 0 && queued + bytes > WorkerPass::queuedBytesBudget) {
+            if (stopRequested())
+                return;
+            QThread::msleep(10);
+            continue;
+        }
+        if (m_queuedBytes->compare_exchange_weak(queued, queued + bytes))
+            break;
+    }
+    send(0, entries);
+}
 
 void WorkerContext::sendSpecific(const QVariant &payload) const { send(2, payload); }
 
@@ -32,7 +47,7 @@ bool WorkerPass::start(const QList<Routine> &routines) {
     m_startedAtMs = QDateTime::currentMSecsSinceEpoch();
     m_remaining = int(routines.size());
     for (int i = 0; i < routines.size(); ++i) {
-        const WorkerContext context(QStringLiteral("Isolate-%1").arg(i + 1), this, m_stop);
+        const WorkerContext context(QStringLiteral("Isolate-%1").arg(i + 1), this, m_stop, m_queuedBytes);
         const Routine routine = routines[i];
         QThread *thread = QThread::create([context, routine] {
             routine(context);
@@ -53,11 +68,21 @@ bool WorkerPass::start(const QList<Routine> &routines) {
 
 void WorkerPass::terminate() { m_stop->store(true); }
 
+qint64 WorkerPass::bytesOf(const QStringList &entries) {
+    qint64 bytes = 0;
+    for (const QString &entry : entries)
+        bytes += entry.size() * qint64(sizeof(QChar));
+    return bytes;
+}
+
 void WorkerPass::receive(int kind, const QVariant &payload) {
     switch (kind) {
-    case 0:
-        emit block(payload.toStringList());
+    case 0: {
+        const QStringList entries = payload.toStringList();
+        emit block(entries);
+        m_queuedBytes->fetch_sub(bytesOf(entries)); // handled: the workers may send more
         break;
+    }
     case 1:
         if (m_remaining > 0 && --m_remaining == 0) {
             terminate();

@@ -15,14 +15,18 @@ class QThread;
 // and everything it reports travels as a queued message.
 class WorkerContext {
 public:
-    WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop);
+    WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop,
+                  std::shared_ptr<std::atomic<qint64>> queuedBytes = std::make_shared<std::atomic<qint64>>(0));
 
     const QString &name() const { return m_name; }
     bool stopRequested() const { return m_stop->load(); }
     // Handed to blocking network calls so they return promptly when the pass is terminated.
     const std::atomic_bool *stopFlag() const { return m_stop.get(); }
 
-    void sendBlock(const QStringList &entries) const; // message kind 0
+    // Message kind 0. While the blocks the main thread has not handled yet hold more than the pass's byte budget,
+    // this waits (and gives up when the pass stops): slow handling holds the workers back instead of memory
+    // filling up with replies.
+    void sendBlock(const QStringList &entries) const;
     void sendSpecific(const QVariant &payload) const; // message kind 2
 
 private:
@@ -33,6 +37,7 @@ private:
     QString m_name;
     QObject *m_port;
     std::shared_ptr<std::atomic_bool> m_stop;
+    std::shared_ptr<std::atomic<qint64>> m_queuedBytes;
 };
 
 // One pass of workers: one thread per routine, named "Isolate-" + n in start order, counted down
@@ -41,6 +46,11 @@ class WorkerPass : public QObject {
     Q_OBJECT
 public:
     using Routine = std::function<void(const WorkerContext &)>;
+    // Bytes of blocks sent by the workers and not yet handled on the main thread, at most (one block may pass
+    // alone whatever its size).
+    static constexpr qint64 queuedBytesBudget = 16LL * 1024 * 1024;
+    // The bytes a block of entries holds.
+    static qint64 bytesOf(const QStringList &entries);
 
     explicit WorkerPass(QObject *parent = nullptr);
     ~WorkerPass() override;
@@ -66,6 +76,7 @@ private slots:
 private:
     QList<QThread *> m_threads;
     std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
+    std::shared_ptr<std::atomic<qint64>> m_queuedBytes = std::make_shared<std::atomic<qint64>>(0);
     int m_remaining = 0;
     qint64 m_startedAtMs = 0;
 };

@@ -12,8 +12,9 @@
 // into short poll slices; when `cancel` is set the call gives up and returns absent within one slice.
 class TcpUtils {
 public:
-    // A reply larger than this is not a miner's answer: the exchange ends as no reply.
-    static constexpr qsizetype maxReplyBytes = 4 * 1024 * 1024;
+    // A reply larger than this is not a miner's answer (a status reply is a few kilobytes): the exchange ends as
+    // no reply. Every scan worker may hold a few replies at once, so this bounds the scan's memory too.
+    static constexpr qsizetype maxReplyBytes = 256 * 1024;
     // Pause between the attempts of retryTcpRequest.
     static constexpr int retryPauseMs = 1000;
     static constexpr int retryAttempts = 3;
