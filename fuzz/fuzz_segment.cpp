@@ -1,7 +1,6 @@
 // IP segments as typed by the operator: a text the validator accepts expands to at least one address
 // that can be scanned (four plain decimal octets, as inet_pton and QHostAddress read them); a text it
 // rejects expands to nothing.
-#include "app/hi_utils.h"
 #include "fuzz_support.h"
 #include "miner/parse_ip_utils.h"
 

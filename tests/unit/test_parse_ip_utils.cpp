@@ -1,4 +1,3 @@
-#include "app/hi_utils.h"
 #include "miner/parse_ip_utils.h"
 #include "test_env.h"
 

@@ -1,6 +1,6 @@
 #include "antminer_stats_parser.h"
 
-#include "miner/miner_json.h"
+#include "app/miner_json.h"
 #include "miner/parse_machine_log_utils.h"
 
 #include <QDateTime>

@@ -1,5 +1,7 @@
 #include "parse_ip_utils.h"
 
+#include "app/logger.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -106,3 +108,20 @@ QList<ScanIpModel> ParseIpUtils::parseIpSegment(const QString &segment, const QS
     }
     return out;
 }
+
+namespace HiUtils {
+
+std::optional<QString> validatorSegment(const QString &text) {
+    static const QString invalid = QStringLiteral("网段不合法请检查格式");
+    if (text.isEmpty())
+        return std::nullopt;
+    try {
+        if (ParseIpUtils::segmentType(text) != 0)
+            return std::nullopt;
+    } catch (const std::exception &e) {
+        Logger::log(QStringLiteral("[validatorSegment]校验网段合法性 出现异常 - ") + QString::fromUtf8(e.what()));
+    }
+    return invalid;
+}
+
+} // namespace HiUtils

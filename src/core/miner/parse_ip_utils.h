@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 // A segment whose range cannot be expanded (type 4 with start greater than end).
@@ -14,7 +15,7 @@ public:
 
 // Recognises and expands the four IP segment forms:
 //   1 a.b.c.d   2 a.b.c.x-y   3 a.b.x1-x2.y1-y2   4 a.b.x1-x2.d
-// Octets outside a range are copied as typed; ranged octets are written without leading zeros.
+// Every octet is plain decimal 0 to 255 without leading zeros.
 class ParseIpUtils {
 public:
     // 1 … 4 for the first form the whole text matches, in that order; 0 when none does.
@@ -25,3 +26,11 @@ public:
 
     static constexpr int minerApiPort = 4028;
 };
+
+namespace HiUtils {
+
+// Absent when the text is one of the four IP segment forms (or empty: the required-field rule reports that),
+// otherwise the message key "网段不合法请检查格式".
+std::optional<QString> validatorSegment(const QString &text);
+
+} // namespace HiUtils

@@ -1,6 +1,6 @@
 #include "machine_version_model.h"
 
-#include "miner/miner_json.h"
+#include "app/miner_json.h"
 #include "optional_text.h"
 
 #include <QJsonArray>

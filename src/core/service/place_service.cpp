@@ -3,7 +3,6 @@
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/hi_constant.h"
-#include "app/hi_utils.h"
 #include "app/logger.h"
 #include "app/secret_box.h"
 #include "app/service_registry.h"
