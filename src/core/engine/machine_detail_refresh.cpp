@@ -7,13 +7,13 @@
 #include "miner/antminer_stats_parser.h"
 #include "miner/parse_machine_log_utils.h"
 #include "miner/tcp_utils.h"
+#include "model/miner_family.h"
 #include "service/place_service.h"
 
 #include <QtConcurrent>
 
 namespace {
 
-const QString kAntminer = QStringLiteral("蚂蚁矿机");
 
 void copyIdentity(MachineLogModel &fresh, const MachineLogModel &old) {
     fresh.ip = old.ip;
@@ -37,7 +37,7 @@ MachineDetailRefresh::MachineDetailRefresh(PlaceService *place, MachineLogDao *m
     : QObject(parent), m_place(place), m_machineDao(machineDao) {}
 
 QFuture<QString> MachineDetailRefresh::refresh(const MachineLogModel &record) {
-    if (record.machineType && record.machineType->contains(kAntminer))
+    if (MinerFamilies::familyOf(record.machineType.value_or(QString())) == MinerFamily::Antminer)
         return getNewMachineDetailAntminer(record);
     return getNewMachineDetail(record);
 }

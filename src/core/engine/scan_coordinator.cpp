@@ -87,8 +87,8 @@ void ScanCoordinator::reScan() {
     emit regionChanged(QStringLiteral("data_table"));
     emit regionChanged(QStringLiteral("data_pager"));
 
-    startPass(shards, Family::Tessel);
-    startPass(shards, Family::Antminer);
+    startPass(shards, MinerFamily::Tessel);
+    startPass(shards, MinerFamily::Antminer);
     emit regionChanged(QStringLiteral("scan_progress_indicator"));
     Logger::log(QStringLiteral("主线程已经执行完毕"));
 }
@@ -104,7 +104,7 @@ void ScanCoordinator::cancel() {
     }
 }
 
-void ScanCoordinator::startPass(const QList<QList<ScanIpModel>> &shards, Family family) {
+void ScanCoordinator::startPass(const QList<QList<ScanIpModel>> &shards, MinerFamily family) {
     auto pass = std::make_unique<WorkerPass>();
     WorkerPass *raw = pass.get();
     connect(raw, &WorkerPass::block, this, [this, family](const QStringList &entries) { handleBlock(entries, family); });
@@ -113,7 +113,7 @@ void ScanCoordinator::startPass(const QList<QList<ScanIpModel>> &shards, Family 
     QList<WorkerPass::Routine> routines;
     const int timeoutMs = m_timeoutMs;
     for (const QList<ScanIpModel> &shard : shards) {
-        if (family == Family::Tessel)
+        if (family == MinerFamily::Tessel)
             routines << [shard, timeoutMs](const WorkerContext &ctx) { ScanWorkers::isolatePing(shard, ctx, timeoutMs); };
         else
             routines << [shard, timeoutMs](const WorkerContext &ctx) {
@@ -128,13 +128,13 @@ void ScanCoordinator::startPass(const QList<QList<ScanIpModel>> &shards, Family 
     }
 }
 
-void ScanCoordinator::handleBlock(const QStringList &entries, Family family) {
+void ScanCoordinator::handleBlock(const QStringList &entries, MinerFamily family) {
     if (entries.isEmpty() || !m_isScanning || !m_failure.isEmpty())
         return;
     m_scanDone += int(entries.size());
     const AlertEvaluator alerts(m_services.place->currPlaceEnableTriggerList(), m_services.place->poolList());
     const ScanIngestion::Context context{m_services.place->currentPlaceId(), &alerts};
-    const QList<MachineLogModel> records = family == Family::Tessel
+    const QList<MachineLogModel> records = family == MinerFamily::Tessel
                                                ? ScanIngestion::tesselRecords(entries, context)
                                                : ScanIngestion::antminerRecords(entries, context);
     emit regionChanged(QStringLiteral("scan_progress_indicator"));

@@ -2,6 +2,7 @@
 
 #include "controller/home_services.h"
 #include "engine/worker_pass.h"
+#include "model/miner_family.h"
 #include "model/scan_ip_model.h"
 
 #include <QObject>
@@ -50,9 +51,8 @@ signals:
     void scanFinished(int totalCount, const QString &error);
 
 private:
-    enum class Family { Tessel, Antminer };
-    void startPass(const QList<QList<ScanIpModel>> &shards, Family family);
-    void handleBlock(const QStringList &entries, Family family);
+    void startPass(const QList<QList<ScanIpModel>> &shards, MinerFamily family);
+    void handleBlock(const QStringList &entries, MinerFamily family);
     void passFinished(WorkerPass *pass);
     // Page 1 is reloaded after stored blocks, at most once per reloadIntervalMs, so a hundred workers
     // do not spend the UI thread on reloading the same page; the last reload is never skipped.

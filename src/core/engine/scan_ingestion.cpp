@@ -6,6 +6,7 @@
 #include "miner/parse_machine_log_utils.h"
 #include "model/machine_pool_model.h"
 #include "model/machine_version_model.h"
+#include "model/miner_family.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,8 +16,6 @@ namespace ScanIngestion {
 namespace {
 
 const QString kNoResponse = QStringLiteral("未响应");
-const QString kTessel = QStringLiteral("Tessel");
-const QString kAntminer = QStringLiteral("蚂蚁矿机");
 
 struct Entry {
     QString ip;
@@ -42,7 +41,7 @@ std::optional<MachineLogModel> tesselRecord(const Entry &entry, const Context &c
     MachineLogModel record = ParseMachineLogUtils::parse(valueAt(entry, 0));
     record.ip = entry.ip;
     record.placeId = context.placeId;
-    record.machineType = kTessel;
+    record.machineType = MinerFamilies::machineTypeText(MinerFamily::Tessel);
 
     const QString version = valueAt(entry, 1);
     if (!version.isEmpty())
@@ -74,7 +73,7 @@ std::optional<MachineLogModel> antminerRecord(const Entry &entry, const Context 
     MachineLogModel record;
     record.ip = entry.ip;
     record.placeId = context.placeId;
-    record.machineType = kAntminer;
+    record.machineType = MinerFamilies::machineTypeText(MinerFamily::Antminer);
     AntminerStatsParser::fillStats(record, valueAt(entry, 0), AntminerStatsParser::Mode::Scan);
 
     PoolUsers users;

@@ -3,6 +3,7 @@
 #include "app/hi_constant.h"
 #include "app/secret_box.h"
 #include "miner/hi_constant_commands.h"
+#include "model/miner_family.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,7 +76,7 @@ const QList<KeyValueModel> &powerLevelMappingListTxt() {
 } // namespace HiConstant
 
 MachineKind CommandVocabulary::machineKind(const QString &cpu, const QString &machineType) {
-    if (machineType.contains(QStringLiteral("蚂蚁矿机")))
+    if (MinerFamilies::familyOf(machineType) == MinerFamily::Antminer)
         return MachineKind::Antminer;
     if (cpu.contains(QLatin1String("Q905")))
         return MachineKind::Q905;
