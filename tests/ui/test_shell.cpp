@@ -3,6 +3,7 @@
 #include "app/service_registry.h"
 #include "controller/pc_navigator_controller.h"
 #include "controller/ui_port.h"
+#include "miner/web_client.h"
 #include "shell/main_page.h"
 #include "shell/main_window.h"
 #include "shell/navigation_rail.h"
@@ -89,6 +90,7 @@ private slots:
     void confirmDialogAnswersOnce_data();
     void confirmDialogAnswersOnce();
     void everyActionButtonHasAnIcon();
+    void blockingWebCallIsRefusedOnTheWindowThread();
 };
 
 void ShellTest::windowCloseMinimizesThenEnds_data() {
@@ -480,6 +482,13 @@ void ShellTest::everyActionButtonHasAnIcon() {
         QVERIFY2(drawn, qPrintable(name));
     }
     QVERIFY(IconLibrary::actionIconName(QStringLiteral("99")).isEmpty());
+}
+
+void ShellTest::blockingWebCallIsRefusedOnTheWindowThread() {
+    // It would freeze the window for up to minutes: the call is refused before anything is sent.
+    auto client = createWebClient();
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             client->sendAndWait({"GET", QUrl(QStringLiteral("http://127.0.0.1:1/")), {}, {}}));
 }
 
 RIGWELL_GUI_TEST_MAIN(ShellTest)

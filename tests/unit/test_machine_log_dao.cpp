@@ -6,6 +6,7 @@
 #include "test_env.h"
 
 #include <QSqlQuery>
+#include <thread>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <memory>
@@ -296,6 +297,21 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         init(); // cleanup() expects a manager of its own
+    }
+
+    // The one connection belongs to the main thread: a worker that reaches for it is refused, not let race.
+    void databaseIsRefusedOffTheMainThread() {
+        bool refused = false;
+        std::thread worker([&] {
+            try {
+                m_dao->selectCount();
+            } catch (const std::logic_error &) {
+                refused = true;
+            }
+        });
+        worker.join();
+        QVERIFY(refused);
+        QCOMPARE(m_dao->selectCount(), 0); // still fine where it belongs
     }
 
     void cleanEmptiesEveryFarm() {

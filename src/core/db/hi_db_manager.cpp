@@ -1,6 +1,7 @@
 #include "hi_db_manager.h"
 
 #include "app/logger.h"
+#include "app/thread_guard.h"
 #include "db_error.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,10 @@ void HiDBManager::closeAll() {
 HiDBManager::HiDBManager(const QString &fileName, const QString &path)
     : m_fileName(fileName), m_path(path), m_connectionName(QStringLiteral("rigwell:") + path) {}
 
-QSqlDatabase HiDBManager::database() const { return QSqlDatabase::database(m_connectionName, false); }
+QSqlDatabase HiDBManager::database() const {
+    ThreadGuard::requireMainThread("the machine database");
+    return QSqlDatabase::database(m_connectionName, false);
+}
 
 void HiDBManager::init() {
     // A missing parent folder would make a first start fail; creating it never touches an existing file.

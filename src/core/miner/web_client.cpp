@@ -1,5 +1,7 @@
 #include "web_client.h"
 
+#include "app/thread_guard.h"
+
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -255,6 +257,7 @@ WebReply *WebClient::postMultipart(const QUrl &url, const QList<MultipartPart> &
 }
 
 WebResponse WebClient::sendAndWait(const WebRequest &request, const std::atomic_bool *cancel) {
+    ThreadGuard::forbidWindowThread("WebClient::sendAndWait");
     // The loop comes first: it gives a plain worker thread the event dispatcher that the timers need.
     QEventLoop loop;
     WebReply *reply = send(request);
