@@ -1,5 +1,6 @@
 #pragma once
 
+#include "isolated_home.h"
 #include "model/machine_log_model.h"
 
 // Small helpers the benchmark programs share: an isolated home, a monotonic stopwatch and the output line.
@@ -14,25 +15,8 @@
 namespace bench {
 
 // Everything a benchmark writes (settings, databases, key file, log) stays in a temporary home that is removed
-// at exit. Construct it before the application object, which reads these variables.
-class IsolatedHome {
-public:
-    IsolatedHome() {
-        for (const char *sub : {"home", "config", "data", "runtime", "work"})
-            QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
-        // Qt wants the runtime folder private to the user.
-        QFile::setPermissions(m_dir.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", (m_dir.path() + "/runtime").toUtf8());
-        qputenv("HOME", (m_dir.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        QDir::setCurrent(m_dir.path() + "/work");
-    }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-};
+// at exit; the same isolation the tests use.
+using IsolatedHome = rigwell::test::IsolatedEnvironment;
 
 // One figure per line: "name value unit".
 inline void print(const char *name, double value, const char *unit, int decimals = 2) {

@@ -9,13 +9,17 @@ class FakeUiPort : public UiPort {
 public:
     QStringList calls;     // "alert:title|message", "confirm:title", "loading", "dismiss", ...
     bool confirmAnswer = true;
+    bool openUrlSucceeds = true;
     QString pickedPath;
+    QList<QPair<QString, QString>> confirmations; // title and message keys, in order
+    QList<QUrl> openedUrls;
 
     void alert(const UiText &title, const UiText &message) override {
         calls << QStringLiteral("alert:") + title.key + QLatin1Char('|') + message.key;
     }
-    void confirm(const UiText &title, const UiText &, bool, std::function<void(bool)> done) override {
+    void confirm(const UiText &title, const UiText &message, bool, std::function<void(bool)> done) override {
         calls << QStringLiteral("confirm:") + title.key;
+        confirmations.append({title.key, message.key});
         if (done)
             done(confirmAnswer);
     }
@@ -43,7 +47,8 @@ public:
     }
     bool openUrl(const QUrl &url) override {
         calls << QStringLiteral("url:") + url.toString();
-        return true;
+        openedUrls.append(url);
+        return openUrlSucceeds;
     }
     bool openLocalFile(const QString &path) override {
         calls << QStringLiteral("file:") + path;

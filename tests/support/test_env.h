@@ -1,20 +1,10 @@
 #pragma once
 
-#include <QTemporaryDir>
+#include "isolated_home.h"
+
 #include <QtTest>
 
 namespace rigwell::test {
-
-// Gives the test process a home, settings, data and working directory of its own,
-// so nothing it writes touches the user's files or another test's.
-class IsolatedEnvironment {
-public:
-    IsolatedEnvironment();
-    QString root() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // Loopback address for a simulated miner, unique per test process so parallel tests never meet.
 QString loopbackBase();

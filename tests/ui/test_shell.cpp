@@ -1,3 +1,4 @@
+#include "fake_ui_port.h"
 #include "test_env.h"
 
 #include "app/service_registry.h"
@@ -25,39 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Records what a controller asks of the person and answers confirmations as scripted.
-class FakeUiPort : public UiPort {
-public:
-    bool confirmAnswer = true;
-    bool openUrlSucceeds = true;
-    QList<QPair<QString, QString>> confirmations;
-    QList<QUrl> openedUrls;
-
-    void alert(const UiText &, const UiText &) override {}
-    void confirm(const UiText &title, const UiText &message, bool, std::function<void(bool)> done) override {
-        confirmations.append({title.key, message.key});
-        done(confirmAnswer);
-    }
-    void showMessage(const UiText &, const UiText &, std::function<void()>) override {}
-    void showLoading(const UiText &, int) override {}
-    void loadingSuccess(const UiText &, int) override {}
-    void loadingError(const UiText &) override {}
-    void dismissLoading(int, std::function<void()> done) override {
-        if (done)
-            done();
-    }
-    void openSheet(const QString &) override {}
-    void closeSheet(const QString &) override {}
-    bool isSheetOpen(const QString &) const override { return false; }
-    void pickFile(const UiText &, const QStringList &, std::function<void(const QString &)> done) override { done({}); }
-    void pickFolder(const UiText &, std::function<void(const QString &)> done) override { done({}); }
-    bool openUrl(const QUrl &url) override {
-        openedUrls.append(url);
-        return openUrlSucceeds;
-    }
-    bool openLocalFile(const QString &) override { return true; }
-};
 
 QString readLog() {
     QFile file(QStringLiteral("log_file1.txt"));
