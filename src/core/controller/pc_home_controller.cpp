@@ -1,9 +1,8 @@
 #include "pc_home_controller.h"
 
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
 #include "app/logger.h"
 #include "app/settings_errors.h"
+#include "app/temperature_unit.h"
 #include "controller/ui_port.h"
 #include "app/service_registry.h"
 #include "db/machine_log_dao.h"
@@ -152,6 +151,6 @@ void PcHomeController::onSegmentPressed(const QString &code) {
 }
 
 void PcHomeController::readTempUnit() {
-    m_tempUnit = HiCache::getInstance()->getInt(QString::fromLatin1(CacheKey::tempUnitKey));
-    m_tempUnitLabel = (!m_tempUnit || *m_tempUnit == 1) ? QStringLiteral(" °C ") : QStringLiteral(" °F ");
+    m_tempUnit = TemperatureUnit::stored();
+    m_tempUnitLabel = TemperatureUnit::label(m_tempUnit);
 }

@@ -3,6 +3,7 @@
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/logger.h"
+#include "app/theme_mode_store.h"
 #include "app/maker_addresses.h"
 #include "app/service_registry.h"
 #include "app/translation_library.h"
@@ -15,13 +16,6 @@
 #include <QTimer>
 
 namespace {
-
-// The theming component's own store, apart from the key table of the settings store.
-QSettings themeStore() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"), QStringLiteral("theme"));
-}
-
-const QString kThemeModeKey = QStringLiteral("themeMode");
 
 QUrl &defaultProbeUrl() {
     static QUrl url(QString::fromLatin1(orvane_home_url));
@@ -74,18 +68,16 @@ void ConfigService::initLocale() {
 }
 
 void ConfigService::getTheme() {
-    const QSettings store = themeStore();
-    if (store.contains(kThemeModeKey))
-        savedThemeMode = store.value(kThemeModeKey).toString();
-    else
-        savedThemeMode.reset();
+    const std::optional<ThemeMode> mode = ThemeModeStore::load();
+    savedThemeMode = mode ? std::optional<QString>(ThemeModeStore::toText(*mode)) : std::nullopt;
 }
 
 void ConfigService::saveThemeMode(const QString &mode) {
-    QSettings store = themeStore();
-    store.setValue(kThemeModeKey, mode);
-    store.sync();
-    savedThemeMode = mode;
+    const std::optional<ThemeMode> known = ThemeModeStore::fromText(mode);
+    if (!known)
+        throw std::invalid_argument("the theme mode must be light, dark or system");
+    ThemeModeStore::save(*known);
+    savedThemeMode = ThemeModeStore::toText(*known);
 }
 
 void ConfigService::network() {

@@ -1,8 +1,6 @@
 #include "home/machine_table_model.h"
 
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
-#include "app/logger.h"
+#include "app/temperature_unit.h"
 #include "app/translation_library.h"
 #include "controller/column_layout.h"
 #include "controller/machine_table_state.h"
@@ -14,19 +12,6 @@
 
 namespace {
 
-// The "tempUnitKey" setting: absent or 1 Celsius, 2 Fahrenheit. An unreadable value counts as absent.
-std::optional<qint64> readTempUnit() {
-    try {
-        return HiCache::getInstance()->getInt(QString::fromLatin1(CacheKey::tempUnitKey));
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("读取温度单位出现异常: ") + QString::fromUtf8(error.what()));
-        return std::nullopt;
-    }
-}
-
-QString unitLabel(std::optional<qint64> tempUnit) {
-    return !tempUnit || *tempUnit == 1 ? QStringLiteral(" °C ") : QStringLiteral(" °F ");
-}
 
 const MachineLogModel &emptyRecord() {
     static const MachineLogModel record;
@@ -39,7 +24,7 @@ MachineTableModel::MachineTableModel(MachineTableState *state, ColumnLayout *lay
     : QAbstractTableModel(parent), m_state(state), m_layout(layout) {
     if (m_layout)
         m_columns = m_layout->columnOrder();
-    m_tempUnitLabel = unitLabel(readTempUnit());
+    m_tempUnitLabel = TemperatureUnit::label(TemperatureUnit::stored());
     rebuildRows();
 
     if (m_state) {
@@ -231,7 +216,7 @@ bool MachineTableModel::isRowChecked(int row) const {
 
 void MachineTableModel::reload() {
     beginResetModel();
-    m_tempUnitLabel = unitLabel(readTempUnit());
+    m_tempUnitLabel = TemperatureUnit::label(TemperatureUnit::stored());
     rebuildRows();
     endResetModel();
     emit columnsChanged();
@@ -263,7 +248,7 @@ void MachineTableModel::rebuildRows() {
     m_rows.clear();
     if (!m_state)
         return;
-    const std::optional<qint64> tempUnit = readTempUnit();
+    const std::optional<qint64> tempUnit = TemperatureUnit::stored();
     const int count = int(m_state->rows().size());
     m_rows.reserve(count);
     for (int recordIndex = 0; recordIndex < count; ++recordIndex)

@@ -1,5 +1,8 @@
 #include "style/app_theme.h"
 
+#include "app/logger.h"
+#include "app/settings_errors.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -84,10 +87,17 @@ void ThemeManager::applyStoredMode() {
     apply();
 }
 
-void ThemeManager::setMode(ThemeMode mode) {
+bool ThemeManager::setMode(ThemeMode mode) {
     m_mode = mode;
-    ThemeModeStore::save(mode);
+    bool stored = true;
+    try {
+        ThemeModeStore::save(mode);
+    } catch (const SettingsWriteError &error) {
+        Logger::log(error.message()); // shown now, but the next start uses the theme that is stored
+        stored = false;
+    }
     apply();
+    return stored;
 }
 
 bool ThemeManager::systemPrefersDark() const {

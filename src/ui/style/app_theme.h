@@ -1,7 +1,7 @@
 #pragma once
 
 #include "style/color_scheme.h"
-#include "style/theme_mode_store.h"
+#include "app/theme_mode_store.h"
 
 #include <QObject>
 #include <QPalette>
@@ -33,7 +33,8 @@ public:
     void applyStoredMode();
 
     ThemeMode mode() const { return m_mode; }
-    void setMode(ThemeMode mode);
+    // Applies the mode and stores it; false when it could not be stored (it applies all the same).
+    bool setMode(ThemeMode mode);
 
     bool isDark() const { return m_scheme.dark; }
     const ColorScheme &scheme() const { return m_scheme; }

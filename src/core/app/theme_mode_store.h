@@ -15,6 +15,7 @@ std::optional<ThemeMode> fromText(const QString &text);
 
 // Absent when nothing (or nothing readable) is stored: a first start.
 std::optional<ThemeMode> load();
+// Throws SettingsWriteError when the file cannot be written.
 void save(ThemeMode mode);
 
 } // namespace ThemeModeStore

@@ -1,4 +1,6 @@
-#include "style/theme_mode_store.h"
+#include "theme_mode_store.h"
+
+#include "settings_errors.h"
 
 #include <QSettings>
 
@@ -45,6 +47,8 @@ void save(ThemeMode mode) {
     QSettings settings = themeSettings();
     settings.setValue(kThemeModeKey, toText(mode));
     settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw SettingsWriteError(settings.fileName());
 }
 
 } // namespace ThemeModeStore
