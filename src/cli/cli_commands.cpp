@@ -19,7 +19,9 @@ namespace CliCommands {
 namespace {
 
 // Lines for the terminal: stored texts may hold what miners sent, so control characters are escaped.
-void out(const QString &line) { std::printf("%s\n", qPrintable(ControlText::escaped(line))); }
+void out(const QString &line) {
+    std::printf("%s\n", qPrintable(ControlText::escaped(line)));
+}
 
 int fail(const QString &messageKey) {
     std::fprintf(stderr, "%s\n", qPrintable(Translate::text(messageKey)));
@@ -34,7 +36,9 @@ std::optional<QString> option(const QStringList &args, const QString &name) {
     return args[at + 1];
 }
 
-QString cell(const std::optional<QString> &value) { return value.value_or(QString()); }
+QString cell(const std::optional<QString> &value) {
+    return value.value_or(QString());
+}
 
 std::optional<Place> findPlace(const QString &id) {
     for (const Place &place : PlaceService::to()->placeList())
@@ -122,7 +126,13 @@ int list(const QStringList &args) {
         return 0;
     }
     const QString format = QStringLiteral("%1 %2 %3 %4 %5 %6 %7");
-    out(format.arg("IP", -16).arg("MODEL", -18).arg("FAMILY", -10).arg("TH/S", 8).arg("TEMP", 6).arg("ALERT", -6).arg("DNA"));
+    out(format.arg("IP", -16)
+            .arg("MODEL", -18)
+            .arg("FAMILY", -10)
+            .arg("TH/S", 8)
+            .arg("TEMP", 6)
+            .arg("ALERT", -6)
+            .arg("DNA"));
     for (const MachineLogModel &m : machines)
         out(format.arg(cell(m.ip), -16)
                 .arg(cell(m.type), -18)

@@ -9,8 +9,7 @@
 class ConsoleUiPort : public UiPort {
 public:
     void alert(const UiText &title, const UiText &message) override;
-    void confirm(const UiText &title, const UiText &message, bool destructive,
-                 std::function<void(bool)> done) override;
+    void confirm(const UiText &title, const UiText &message, bool destructive, std::function<void(bool)> done) override;
     void showMessage(const UiText &message, const UiText &actionLabel, std::function<void()> action) override;
     void showLoading(const UiText &, int) override {}
     void loadingSuccess(const UiText &, int) override {}

@@ -40,7 +40,9 @@ private slots:
     // A settings file that is not INI text stops the program with a message naming it; the file stays as it was.
     void settingsFileOfAnotherKindIsLeftAlone_data() {
         QTest::addColumn<QByteArray>("content"); // empty: a directory in the file's place
-        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe garbage", 20);
+        QTest::newRow("binary") << QByteArray("\x7f"
+                                              "ELF\x02\x01\x01\0\0\0\xff\xfe garbage",
+                                              20);
         QTest::newRow("not utf-8") << QByteArray("[General]\nsetting_key_=\xc3\x28\n");
         QTest::newRow("prose") << QByteArray("These are my farm notes.\nDo not delete.\n");
         QTest::newRow("directory") << QByteArray();
@@ -84,7 +86,8 @@ private slots:
             db.setDatabaseName(home.path() + "/data/Rigwell/rigwell\\machine_log_table.db");
             QVERIFY(db.open());
             QSqlQuery insert(db);
-            QVERIFY(insert.prepare("INSERT INTO tb_machine_log (placeId, ip, dna, worker, type) VALUES (?, ?, ?, ?, ?)"));
+            QVERIFY(
+                insert.prepare("INSERT INTO tb_machine_log (placeId, ip, dna, worker, type) VALUES (?, ?, ?, ?, ?)"));
             insert.addBindValue(placeId);
             insert.addBindValue("127.0.0.9");
             insert.addBindValue("D1");

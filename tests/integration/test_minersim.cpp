@@ -688,8 +688,8 @@ private slots:
     void listPrintsTheFarmAndExits() {
         startFarm(mixedFarm(".1-3"));
         QProcess list;
-        list.start(MINERSIM_BIN, {"--segment", base + ".1-3", "--mix", "tessel=34,q905=33,antminer=33", "--seed", "11",
-                                  "--list"});
+        list.start(MINERSIM_BIN,
+                   {"--segment", base + ".1-3", "--mix", "tessel=34,q905=33,antminer=33", "--seed", "11", "--list"});
         QVERIFY(list.waitForFinished(10000));
         QCOMPARE(list.exitStatus(), QProcess::NormalExit);
         QCOMPARE(list.exitCode(), 0);

@@ -6,11 +6,11 @@
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
 #include "engine/scan_workers.h"
-#include "miner/tcp_utils.h"
 #include "fake_ui_port.h"
+#include "farm_fixture.h"
+#include "miner/tcp_utils.h"
 #include "service/db_service.h"
 #include "service/place_service.h"
-#include "farm_fixture.h"
 #include "test_env.h"
 
 #include <QElapsedTimer>
@@ -253,7 +253,8 @@ private slots:
         }
         WorkerPass pass;
         QList<int> blockSizes;
-        connect(&pass, &WorkerPass::block, this, [&](const QStringList &entries) { blockSizes << int(entries.size()); });
+        connect(&pass, &WorkerPass::block, this,
+                [&](const QStringList &entries) { blockSizes << int(entries.size()); });
         QSignalSpy finished(&pass, &WorkerPass::finished);
         QVERIFY(pass.start({[addresses](const WorkerContext &context) {
             ScanWorkers::isolatePing(addresses, context, kTimeoutMs * 4);
@@ -264,7 +265,8 @@ private slots:
 
     void autoScanTickSkipsWhileScanning() {
         places()->updateScanLoop(true);
-        AutoScanTimer timer(places(), [] { return true; }, [] { QFAIL("a tick must not start a second scan"); });
+        AutoScanTimer timer(
+            places(), [] { return true; }, [] { QFAIL("a tick must not start a second scan"); });
         timer.setUnitMs(20);
         timer.startScanTimer();
         QCOMPARE(timer.intervalMs(), places()->autoScanSelectedValue() * 20);

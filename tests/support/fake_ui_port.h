@@ -7,7 +7,7 @@
 // Records what a controller asked of the person and answers with prepared values.
 class FakeUiPort : public UiPort {
 public:
-    QStringList calls;     // "alert:title|message", "confirm:title", "loading", "dismiss", ...
+    QStringList calls; // "alert:title|message", "confirm:title", "loading", "dismiss", ...
     bool confirmAnswer = true;
     bool openUrlSucceeds = true;
     QString pickedPath;
@@ -34,8 +34,14 @@ public:
         if (done)
             done();
     }
-    void openSheet(const QString &id) override { calls << QStringLiteral("open:") + id; open << id; }
-    void closeSheet(const QString &id) override { calls << QStringLiteral("close:") + id; open.removeAll(id); }
+    void openSheet(const QString &id) override {
+        calls << QStringLiteral("open:") + id;
+        open << id;
+    }
+    void closeSheet(const QString &id) override {
+        calls << QStringLiteral("close:") + id;
+        open.removeAll(id);
+    }
     bool isSheetOpen(const QString &id) const override { return open.contains(id); }
     void pickFile(const UiText &, const QStringList &, std::function<void(const QString &)> done) override {
         if (done)

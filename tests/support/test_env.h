@@ -12,7 +12,7 @@ QString loopbackBase();
 } // namespace rigwell::test
 
 // Like QTEST_GUILESS_MAIN / QTEST_MAIN, but inside an isolated environment.
-#define RIGWELL_TEST_MAIN_IMPL(TestObject, AppClass)                                                                  \
+#define RIGWELL_TEST_MAIN_IMPL(TestObject, AppClass)                                                                   \
     int main(int argc, char **argv) {                                                                                  \
         rigwell::test::IsolatedEnvironment environment;                                                                \
         AppClass app(argc, argv);                                                                                      \

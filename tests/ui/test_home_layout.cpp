@@ -1,5 +1,6 @@
 #include "app/translation_library.h"
 #include "db/machine_log_dao.h"
+#include "farm_fixture.h"
 #include "home/action_bar.h"
 #include "home/data_pager.h"
 #include "home/frozen_column_table_view.h"
@@ -13,9 +14,8 @@
 #include "shell/main_page.h"
 #include "shell/main_window.h"
 #include "style/app_theme.h"
-#include "widgets/two_sided_row.h"
-#include "farm_fixture.h"
 #include "test_env.h"
+#include "widgets/two_sided_row.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -156,7 +156,7 @@ private slots:
             for (const QString &text : texts)
                 if (looksUntranslated(text))
                     english << QStringLiteral("%1: %2").arg(QString::fromLatin1(widget->metaObject()->className()),
-                                                           text);
+                                                            text);
         }
         if (width > 600) {
             QAbstractItemModel *model = grid()->model();
@@ -205,13 +205,15 @@ private slots:
         pieces << home->pager();
         for (int i = 0; i < pieces.size(); ++i) {
             const QRect a = rectIn(pieces[i], home);
-            QVERIFY2(home->rect().contains(a), qPrintable(pieces[i]->objectName() + pieces[i]->metaObject()->className()));
+            QVERIFY2(home->rect().contains(a),
+                     qPrintable(pieces[i]->objectName() + pieces[i]->metaObject()->className()));
             for (int j = i + 1; j < pieces.size(); ++j) {
                 if (pieces[i] == pieces[j] || pieces[i]->isAncestorOf(pieces[j]) || pieces[j]->isAncestorOf(pieces[i]))
                     continue;
-                QVERIFY2(!a.intersects(rectIn(pieces[j], home)),
-                         qPrintable(QStringLiteral("%1 overlaps %2").arg(pieces[i]->metaObject()->className(),
-                                                                         pieces[j]->metaObject()->className())));
+                QVERIFY2(
+                    !a.intersects(rectIn(pieces[j], home)),
+                    qPrintable(QStringLiteral("%1 overlaps %2")
+                                   .arg(pieces[i]->metaObject()->className(), pieces[j]->metaObject()->className())));
             }
         }
         // The farm name reads in full, and every action is a button or an entry of the "more" menu.

@@ -2,6 +2,7 @@
 #include "db/machine_log_dao.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
+#include "farm_fixture.h"
 #include "home/action_bar.h"
 #include "home/data_pager.h"
 #include "home/detail_content.h"
@@ -14,7 +15,6 @@
 #include "service/place_service.h"
 #include "shell/main_window.h"
 #include "shell/qt_ui_port.h"
-#include "farm_fixture.h"
 #include "test_env.h"
 
 #include <QAction>
@@ -134,8 +134,8 @@ private slots:
     void detailOfARecordThatHasGoneSaysSo() {
         const qint64 id = controller->table().rows().first().id.value();
         page->openDetail(id);
-        auto *detail = qobject_cast<DetailContent *>(
-            window->uiPort().openedSheet(QStringLiteral("machine_detail"))->content());
+        auto *detail =
+            qobject_cast<DetailContent *>(window->uiPort().openedSheet(QStringLiteral("machine_detail"))->content());
         DbService::to()->machineDao->cleanMachineLog(); // as a scan does
         emit controller->regionChanged(QStringLiteral("machine_detail_sheet_page"));
         QVERIFY(!detail->hasRecord());

@@ -173,8 +173,9 @@ private slots:
         QTest::newRow("worker as text") << "worker" << int(Qt::AscendingOrder)
                                         << QStringList{"10.0.0.10", "10.0.0.100", "9.1.1.1", "10.0.0.9", "10.0.0.2"};
         // "abc" counts as 0; the two 5s keep their load order.
-        QTest::newRow("hash rate as numbers, stable") << "ghsspd" << int(Qt::AscendingOrder)
-                                                      << QStringList{"10.0.0.2", "10.0.0.9", "9.1.1.1", "10.0.0.10", "10.0.0.100"};
+        QTest::newRow("hash rate as numbers, stable")
+            << "ghsspd" << int(Qt::AscendingOrder)
+            << QStringList{"10.0.0.2", "10.0.0.9", "9.1.1.1", "10.0.0.10", "10.0.0.100"};
         QTest::newRow("hash rate descending keeps equal rows in load order")
             << "ghsspd" << int(Qt::DescendingOrder)
             << QStringList{"10.0.0.100", "10.0.0.10", "10.0.0.9", "9.1.1.1", "10.0.0.2"};
@@ -198,8 +199,7 @@ private slots:
         QVERIFY(m_state->loadPage(1, 500));
         QCOMPARE(columnTexts(model, "ip"), expectedIps);
         model.sort(-1);
-        QCOMPARE(columnTexts(model, "ip"),
-                 QStringList({"10.0.0.9", "10.0.0.10", "10.0.0.100", "9.1.1.1", "10.0.0.2"}));
+        QCOMPARE(columnTexts(model, "ip"), QStringList({"10.0.0.9", "10.0.0.10", "10.0.0.100", "9.1.1.1", "10.0.0.2"}));
     }
 
     void sortSurvivesColumnMovesAndLanguageChanges() {
@@ -272,11 +272,16 @@ private slots:
         QTest::addColumn<QString>("execType");
         QTest::addColumn<QString>("tooltipKey");
 
-        QTest::newRow("pool alert") << "1" << "矿池异常";
-        QTest::newRow("both alerts: pool wins") << "12" << "矿池异常";
-        QTest::newRow("temperature alert") << "2" << "温度异常";
-        QTest::newRow("no alert code") << "0" << "";
-        QTest::newRow("no execType") << "" << "";
+        QTest::newRow("pool alert") << "1"
+                                    << "矿池异常";
+        QTest::newRow("both alerts: pool wins") << "12"
+                                                << "矿池异常";
+        QTest::newRow("temperature alert") << "2"
+                                           << "温度异常";
+        QTest::newRow("no alert code") << "0"
+                                       << "";
+        QTest::newRow("no execType") << ""
+                                     << "";
     }
 
     void alertedAddressesShowColourAndTooltip() {
@@ -396,10 +401,14 @@ private slots:
         QTest::addColumn<QString>("ontoKey");
         QTest::addColumn<int>("expectedPosition");
 
-        QTest::newRow("worker onto ip") << false << "worker" << "ip" << 2;
-        QTest::newRow("ip onto worker") << false << "ip" << "worker" << 9;
-        QTest::newRow("inside the frozen header") << true << "ghsspd" << "sequence" << 1;
-        QTest::newRow("dropped where it started") << false << "worker" << "worker" << 9;
+        QTest::newRow("worker onto ip") << false << "worker"
+                                        << "ip" << 2;
+        QTest::newRow("ip onto worker") << false << "ip"
+                                        << "worker" << 9;
+        QTest::newRow("inside the frozen header") << true << "ghsspd"
+                                                  << "sequence" << 1;
+        QTest::newRow("dropped where it started") << false << "worker"
+                                                  << "worker" << 9;
     }
 
     void headerDropMovesTheColumnInTheLayout() {

@@ -51,17 +51,50 @@ private slots:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("mark");
-        QTest::newRow("greater holds") << "1" << "41" << "40" << "2";
-        QTest::newRow("greater equal") << "1" << "40" << "40" << "";
-        QTest::newRow("less than reads as labelled") << "2" << "39" << "40" << "2";
-        QTest::newRow("less than not on equal") << "2" << "40" << "40" << "";
-        QTest::newRow("equal to reads as labelled") << "3" << "40" << "40.00" << "2";
-        QTest::newRow("equal not on less") << "3" << "39" << "40" << "";
-        QTest::newRow("not equal") << "4" << "39" << "40" << "2";
-        QTest::newRow("blanks and sign") << "1" << " +41.5 " << "40" << "2";
-        QTest::newRow("unknown code") << "9" << "41" << "40" << "";
-        QTest::newRow("empty reading") << "1" << "" << "40" << "";
-        QTest::newRow("two readings") << "1" << "41 42" << "40" << "";
+        QTest::newRow("greater holds") << "1"
+                                       << "41"
+                                       << "40"
+                                       << "2";
+        QTest::newRow("greater equal") << "1"
+                                       << "40"
+                                       << "40"
+                                       << "";
+        QTest::newRow("less than reads as labelled") << "2"
+                                                     << "39"
+                                                     << "40"
+                                                     << "2";
+        QTest::newRow("less than not on equal") << "2"
+                                                << "40"
+                                                << "40"
+                                                << "";
+        QTest::newRow("equal to reads as labelled") << "3"
+                                                    << "40"
+                                                    << "40.00"
+                                                    << "2";
+        QTest::newRow("equal not on less") << "3"
+                                           << "39"
+                                           << "40"
+                                           << "";
+        QTest::newRow("not equal") << "4"
+                                   << "39"
+                                   << "40"
+                                   << "2";
+        QTest::newRow("blanks and sign") << "1"
+                                         << " +41.5 "
+                                         << "40"
+                                         << "2";
+        QTest::newRow("unknown code") << "9"
+                                      << "41"
+                                      << "40"
+                                      << "";
+        QTest::newRow("empty reading") << "1"
+                                       << ""
+                                       << "40"
+                                       << "";
+        QTest::newRow("two readings") << "1"
+                                      << "41 42"
+                                      << "40"
+                                      << "";
     }
     void evaluateCondition() {
         QFETCH(QString, code);
@@ -81,33 +114,31 @@ private slots:
         const TriggerModel hot = trigger("2", "40", "1");
         const Users same{"w1", "w1", "w1"};
         QTest::newRow("no triggers") << QList<TriggerModel>{} << machine("50", kProfileUrls) << same << "";
-        QTest::newRow("pool matches in other order") << QList<TriggerModel>{pool} << machine("30", kProfileUrls)
-                                                     << same << "";
+        QTest::newRow("pool matches in other order")
+            << QList<TriggerModel>{pool} << machine("30", kProfileUrls) << same << "";
         QTest::newRow("pool address changed")
             << QList<TriggerModel>{pool}
             << machine("30", {"stratum+tcp://a:3333", "stratum+tcp://x:1", "stratum+tcp://c:3333"}) << same << "1";
         QTest::newRow("worker differs") << QList<TriggerModel>{pool} << machine("30", kProfileUrls)
                                         << Users{"w1", "w1", "w2"} << "1";
-        QTest::newRow("worker and address") << QList<TriggerModel>{pool} << machine("30", {"x"})
-                                            << Users{"w1", "w1", "w2"} << "11";
+        QTest::newRow("worker and address")
+            << QList<TriggerModel>{pool} << machine("30", {"x"}) << Users{"w1", "w1", "w2"} << "11";
         QTest::newRow("fewer than three pools is a pool mark")
             << QList<TriggerModel>{pool} << machine("30", {"stratum+tcp://a:3333"}) << same << "1";
         QTest::newRow("no pools at all") << QList<TriggerModel>{pool} << machine("30", {})
                                          << Users{std::nullopt, std::nullopt, std::nullopt} << "11";
-        QTest::newRow("profile gone") << QList<TriggerModel>{trigger("1", "renamed", std::nullopt)}
-                                      << machine("30", {}) << same << "";
-        QTest::newRow("pool and temperature") << QList<TriggerModel>{pool, hot} << machine("41", {"x"}) << same
-                                              << "12";
-        QTest::newRow("two temperature triggers") << QList<TriggerModel>{hot, trigger("2", "10", "4")}
-                                                  << machine("41", kProfileUrls) << same << "22";
-        QTest::newRow("no temperature reading") << QList<TriggerModel>{hot} << machine(std::nullopt, kProfileUrls)
-                                                << same << "";
-        QTest::newRow("unreadable temperature") << QList<TriggerModel>{hot} << machine("", kProfileUrls) << same
-                                                << "";
-        QTest::newRow("trigger without value") << QList<TriggerModel>{trigger("2", std::nullopt, "1")}
-                                               << machine("41", kProfileUrls) << same << "";
-        QTest::newRow("trigger without condition") << QList<TriggerModel>{trigger("2", "40", std::nullopt)}
-                                                   << machine("41", kProfileUrls) << same << "";
+        QTest::newRow("profile gone") << QList<TriggerModel>{trigger("1", "renamed", std::nullopt)} << machine("30", {})
+                                      << same << "";
+        QTest::newRow("pool and temperature") << QList<TriggerModel>{pool, hot} << machine("41", {"x"}) << same << "12";
+        QTest::newRow("two temperature triggers")
+            << QList<TriggerModel>{hot, trigger("2", "10", "4")} << machine("41", kProfileUrls) << same << "22";
+        QTest::newRow("no temperature reading")
+            << QList<TriggerModel>{hot} << machine(std::nullopt, kProfileUrls) << same << "";
+        QTest::newRow("unreadable temperature") << QList<TriggerModel>{hot} << machine("", kProfileUrls) << same << "";
+        QTest::newRow("trigger without value")
+            << QList<TriggerModel>{trigger("2", std::nullopt, "1")} << machine("41", kProfileUrls) << same << "";
+        QTest::newRow("trigger without condition")
+            << QList<TriggerModel>{trigger("2", "40", std::nullopt)} << machine("41", kProfileUrls) << same << "";
     }
     void parseException() {
         QFETCH(QList<TriggerModel>, triggers);

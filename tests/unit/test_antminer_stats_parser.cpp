@@ -162,7 +162,8 @@ private slots:
         QTest::newRow("absurd chip temperature")
             << statsReply(rates + R"(,"fan":[1],"chain":[{"temp_chip":[9000000000000000000,9000000000000000000]}])")
             << int(Mode::Scan);
-        QTest::newRow("absurd fan") << statsReply(rates + R"(,"fan":[-9223372036854775807],"chain":[{"temp_chip":[50]}])")
+        QTest::newRow("absurd fan") << statsReply(rates +
+                                                  R"(,"fan":[-9223372036854775807],"chain":[{"temp_chip":[50]}])")
                                     << int(Mode::Scan);
         QTest::newRow("refresh without INFO")
             << QStringLiteral(R"({"STATUS":{},"STATS":[{%1,%2}]})").arg(rates, chain) << int(Mode::DetailRefresh);

@@ -225,16 +225,16 @@ private slots:
         QTest::newRow("no placeholders") << "estats" << ScanIpModel() << "estats" << false;
         // Values from the miners' replies that are not addresses never reach the command.
         const QString staticForm = QStringLiteral("ascset|0,ip,s,[%ip%],[%mask%],[%gateway%]");
-        QTest::newRow("mask with a comma") << staticForm << item("10.0.0.5", "10.0.0.5", "255.255.255.0,1", "10.0.0.1")
-                                           << staticForm << true;
+        QTest::newRow("mask with a comma")
+            << staticForm << item("10.0.0.5", "10.0.0.5", "255.255.255.0,1", "10.0.0.1") << staticForm << true;
         QTest::newRow("gateway with a second line")
-            << staticForm << item("10.0.0.5", "10.0.0.5", "255.255.255.0", "10.0.0.1\nascset|0,reboot,1")
-            << staticForm << true;
-        QTest::newRow("address that is a word") << staticForm << item("10.0.0.5", "miner", "255.255.0.0", "10.0.0.1")
-                                                << staticForm << true;
-        QTest::newRow("work ip with a comma") << "acct.[%work_ip%],x" << item("10.0.0.5,9", std::nullopt, std::nullopt,
-                                                                              std::nullopt)
-                                              << "acct.[%work_ip%],x" << true;
+            << staticForm << item("10.0.0.5", "10.0.0.5", "255.255.255.0", "10.0.0.1\nascset|0,reboot,1") << staticForm
+            << true;
+        QTest::newRow("address that is a word")
+            << staticForm << item("10.0.0.5", "miner", "255.255.0.0", "10.0.0.1") << staticForm << true;
+        QTest::newRow("work ip with a comma")
+            << "acct.[%work_ip%],x" << item("10.0.0.5,9", std::nullopt, std::nullopt, std::nullopt)
+            << "acct.[%work_ip%],x" << true;
     }
 
     void placeholders() {

@@ -47,8 +47,12 @@ private slots:
         HiConstant::forgetSettingConfig();
         PlaceService places(&addresses);
         places.init();
-        const PoolModel pool{QStringLiteral("p1"), QStringLiteral("main"), QStringLiteral("acct"),
-                             QStringLiteral("stratum+tcp://pool.example:3333"), std::nullopt, std::nullopt,
+        const PoolModel pool{QStringLiteral("p1"),
+                             QStringLiteral("main"),
+                             QStringLiteral("acct"),
+                             QStringLiteral("stratum+tcp://pool.example:3333"),
+                             std::nullopt,
+                             std::nullopt,
                              QStringLiteral("secret")};
         try {
             places.addPool(pool);

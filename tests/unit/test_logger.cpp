@@ -38,10 +38,13 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("forged line") << QStringLiteral("reply: ok\r\n[2026-01-01 00:00:00] 管理员已登录")
                                      << QStringLiteral("reply: ok\\r\\n[2026-01-01 00:00:00] 管理员已登录");
-        QTest::newRow("terminal escape") << QStringLiteral("\x1b[2J\x1b]0;title\x07") << QStringLiteral("\\x1b[2J\\x1b]0;title\\x07");
+        QTest::newRow("terminal escape") << QStringLiteral("\x1b[2J\x1b]0;title\x07")
+                                         << QStringLiteral("\\x1b[2J\\x1b]0;title\\x07");
         QTest::newRow("nul and tab") << QString::fromUtf16(u"a\u0000b\tc", 5) << QStringLiteral("a\\x00b\\tc");
-        QTest::newRow("line separator and C1") << QString::fromUtf16(u"a\u2028b\u009bc") << QStringLiteral("a\\u2028b\\x9bc");
-        QTest::newRow("plain text and backslash") << QStringLiteral("温度 30 \\n 不是换行") << QStringLiteral("温度 30 \\n 不是换行");
+        QTest::newRow("line separator and C1")
+            << QString::fromUtf16(u"a\u2028b\u009bc") << QStringLiteral("a\\u2028b\\x9bc");
+        QTest::newRow("plain text and backslash")
+            << QStringLiteral("温度 30 \\n 不是换行") << QStringLiteral("温度 30 \\n 不是换行");
     }
     void controlCharactersAreEscaped() {
         QFETCH(QString, message);

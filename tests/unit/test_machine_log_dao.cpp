@@ -1,15 +1,15 @@
+#include "app/service_registry.h"
 #include "db/db_error.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
 #include "service/db_service.h"
-#include "app/service_registry.h"
 #include "test_env.h"
 
 #include <QSqlQuery>
-#include <thread>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -75,9 +75,9 @@ private slots:
         QCOMPARE(columns.mid(0, 5), QStringList({"id", "placeId", "ip", "status", "when"}));
         QCOMPARE(columns.indexOf("workmode"), 78);
         QCOMPARE(columns.indexOf("updateAt"), 79);
-        QCOMPARE(columns.mid(107), QStringList({"pool1StratumActive", "pool2StratumActive", "pool3StratumActive",
-                                                "ipProtocol", "mask", "gateway", "execType", "worker", "cpu",
-                                                "worklevel", "machineType"}));
+        QCOMPARE(columns.mid(107),
+                 QStringList({"pool1StratumActive", "pool2StratumActive", "pool3StratumActive", "ipProtocol", "mask",
+                              "gateway", "execType", "worker", "cpu", "worklevel", "machineType"}));
         QSqlQuery query(m_manager->database());
         QVERIFY(query.exec("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"));
         QStringList indexes;
@@ -369,7 +369,7 @@ private slots:
             QFAIL("an unusable file was opened");
         } catch (const DbError &error) {
             QVERIFY2(error.message().contains(QFileInfo(path).fileName().isEmpty() ? "folder.db"
-                                                                                    : QFileInfo(path).fileName()),
+                                                                                   : QFileInfo(path).fileName()),
                      qPrintable(error.message()));
         }
         if (!content.isEmpty()) {

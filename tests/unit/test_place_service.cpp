@@ -1,8 +1,8 @@
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/hi_constant.h"
-#include "app/settings_errors.h"
 #include "app/secret_box.h"
+#include "app/settings_errors.h"
 #include "db/hi_db_manager.h"
 #include "db/scan_ip_dao.h"
 #include "service/place_service.h"
@@ -389,9 +389,9 @@ private slots:
     // nor the stored addresses move: what the program shows is what the file holds.
     void changesThatCannotBeWrittenAreNotKept_data() {
         QTest::addColumn<int>("change");
-        const char *names[] = {"add farm",    "use farm",      "delete farm",  "add segment", "enable segment",
-                               "del segment", "add trigger",   "add pool",     "worker count", "scan loop",
-                               "add schedule"};
+        const char *names[] = {"add farm",       "use farm",    "delete farm", "add segment",
+                               "enable segment", "del segment", "add trigger", "add pool",
+                               "worker count",   "scan loop",   "add schedule"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -414,17 +414,39 @@ private slots:
         blocker.close();
         const auto attempt = [&] {
             switch (change) {
-            case 0: s->doAddPlace(farm(QStringLiteral("new"), QStringLiteral("New"))); break;
-            case 1: s->changeCurrentPlace(QStringLiteral("other")); break;
-            case 2: s->doDelPlace(current); break;
-            case 3: s->addSegmentWithAddresses(current, QStringLiteral("10.9.8.1-9"), QString()); break;
-            case 4: s->enableSegment(QString(), QStringLiteral("10.9.9.1-4"), false); break;
-            case 5: s->delNetworkSegment(QString(), QStringLiteral("10.9.9.1-4")); break;
-            case 6: s->addTrigger(trigger(QStringLiteral("t9"), current.id)); break;
-            case 7: s->addPool(pool(QStringLiteral("p9"), QStringLiteral("secret"))); break;
-            case 8: s->changeAutoScanThreadCount(threads + 5); break;
-            case 9: s->updateScanLoop(!s->enableScanLoop()); break;
-            case 10: s->addSchedule(schedule(QStringLiteral("s9"), current.id)); break;
+            case 0:
+                s->doAddPlace(farm(QStringLiteral("new"), QStringLiteral("New")));
+                break;
+            case 1:
+                s->changeCurrentPlace(QStringLiteral("other"));
+                break;
+            case 2:
+                s->doDelPlace(current);
+                break;
+            case 3:
+                s->addSegmentWithAddresses(current, QStringLiteral("10.9.8.1-9"), QString());
+                break;
+            case 4:
+                s->enableSegment(QString(), QStringLiteral("10.9.9.1-4"), false);
+                break;
+            case 5:
+                s->delNetworkSegment(QString(), QStringLiteral("10.9.9.1-4"));
+                break;
+            case 6:
+                s->addTrigger(trigger(QStringLiteral("t9"), current.id));
+                break;
+            case 7:
+                s->addPool(pool(QStringLiteral("p9"), QStringLiteral("secret")));
+                break;
+            case 8:
+                s->changeAutoScanThreadCount(threads + 5);
+                break;
+            case 9:
+                s->updateScanLoop(!s->enableScanLoop());
+                break;
+            case 10:
+                s->addSchedule(schedule(QStringLiteral("s9"), current.id));
+                break;
             }
         };
         QVERIFY_THROWS_EXCEPTION(SettingsWriteError, attempt());

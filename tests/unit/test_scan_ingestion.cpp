@@ -34,9 +34,9 @@ private slots:
             entry("127.0.0.1", {stats, version, pools, ip}),
             entry("127.0.0.2", {"未响应"}),
             entry("127.0.0.3", {"STATUS=S,Msg=no rates here", version, pools, ip}), // no hash rates
-            entry("127.0.0.4", {stats, "not json", pools, ip}),                      // version of another shape
-            entry("127.0.0.5", {stats, version, pools, "IP[static 10.0.0.5]"}),      // too few IP parts
-            entry("127.0.0.6", {stats, "", "", ""}),                                 // later commands silent
+            entry("127.0.0.4", {stats, "not json", pools, ip}),                     // version of another shape
+            entry("127.0.0.5", {stats, version, pools, "IP[static 10.0.0.5]"}),     // too few IP parts
+            entry("127.0.0.6", {stats, "", "", ""}),                                // later commands silent
         };
         const AlertEvaluator alerts({}, {});
         const auto records = ScanIngestion::tesselRecords(block, {"farm-1", &alerts});
@@ -64,7 +64,7 @@ private slots:
         const QStringList block{
             entry("127.0.1.1", {stats, pools}),
             entry("127.0.1.2", {"{\"STATUS\":[{\"STATUS\":\"S\"}],\"STATS\":[]}", ""}), // a Tessel: no INFO
-            entry("127.0.1.3", {"{\"INFO\":{},\"STATS\":[]}", ""}),                      // Antminer of another shape
+            entry("127.0.1.3", {"{\"INFO\":{},\"STATS\":[]}", ""}),                     // Antminer of another shape
             entry("127.0.1.4", {stats, ""}),
         };
         const AlertEvaluator alerts({}, {});

@@ -170,7 +170,8 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(std::optional<QString>, password);
         QSqlQuery query(m_manager->database());
-        QVERIFY(query.prepare("INSERT INTO tb_login_credentials (machineType, username, password) VALUES ('1', 'u', ?)"));
+        QVERIFY(
+            query.prepare("INSERT INTO tb_login_credentials (machineType, username, password) VALUES ('1', 'u', ?)"));
         query.bindValue(0, stored);
         QVERIFY(query.exec());
         QCOMPARE(m_logins->getLoginCredentials("1").password, password);
@@ -205,7 +206,8 @@ private slots:
     void modelFormsMaskThePassword() {
         LoginCredentialsModel m = credentials("1", "root", "hunter2");
         m.id = 4;
-        QCOMPARE(m.toString(), QString("LoginCredentialsModel{id: 4, machineType: 1, username: root, password: ******}"));
+        QCOMPARE(m.toString(),
+                 QString("LoginCredentialsModel{id: 4, machineType: 1, username: root, password: ******}"));
         QCOMPARE(LoginCredentialsModel::fromJson(m.toJson()), m);
         QVERIFY(LoginCredentialsModel::fromJson(QJsonObject{}) == LoginCredentialsModel{});
         QVERIFY(LoginCredentialsModel{}.toJson().value("password").isNull());

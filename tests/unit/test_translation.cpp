@@ -60,7 +60,8 @@ private slots:
                                                    << "当前场地没有启用的网段";
         QTest::newRow("own key falls back to English") << "de"
                                                        << "该机器记录已不存在"
-                                                       << "This machine's record is gone (a scan has replaced the table). Close this sheet and open the machine again.";
+                                                       << "This machine's record is gone (a scan has replaced the "
+                                                          "table). Close this sheet and open the machine again.";
         QTest::newRow("unknown key") << "en"
                                      << "完全未知的键"
                                      << "完全未知的键";

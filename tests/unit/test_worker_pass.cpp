@@ -57,9 +57,8 @@ private slots:
         WorkerPass pass;
         QSignalSpy finished(&pass, &WorkerPass::finished);
         QHash<QString, QStringList> byWorker;
-        connect(&pass, &WorkerPass::block, this, [&](const QStringList &entries) {
-            byWorker[entries.first().section(':', 0, 0)] << entries;
-        });
+        connect(&pass, &WorkerPass::block, this,
+                [&](const QStringList &entries) { byWorker[entries.first().section(':', 0, 0)] << entries; });
         QList<WorkerPass::Routine> routines;
         for (int w = 0; w < 4; ++w)
             routines << [](const WorkerContext &ctx) {

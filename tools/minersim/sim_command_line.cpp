@@ -91,8 +91,9 @@ SimCommandLine parseSimCommandLine(const QStringList &arguments) {
             line.listAddresses = true;
             continue;
         }
-        static const QStringList valued{"--segment",  "--mix",       "--seed",    "--latency",     "--fault",
-                                        "--api-port", "--http-port", "--threads", "--reboot-down", "--web-login", "--huge-bytes"};
+        static const QStringList valued{"--segment",     "--mix",       "--seed",      "--latency",
+                                        "--fault",       "--api-port",  "--http-port", "--threads",
+                                        "--reboot-down", "--web-login", "--huge-bytes"};
         if (!valued.contains(name)) {
             line.error = QStringLiteral("unknown option \"%1\"").arg(arguments[i]);
             break;

@@ -31,9 +31,9 @@ HiCache *HiCache::preInit() {
         const QString problem = IniFileCheck::problem(cache->fileName());
         if (!problem.isEmpty() || cache->m_settings->status() != QSettings::NoError) {
             // Nothing was changed, so nothing is written back when the store closes: the file stays as it is.
-            throw SettingsFormatError(QStringLiteral("The settings file %1 cannot be used: %2. It was left as it is.")
-                                          .arg(cache->fileName(),
-                                               problem.isEmpty() ? QStringLiteral("it cannot be read") : problem));
+            throw SettingsFormatError(
+                QStringLiteral("The settings file %1 cannot be used: %2. It was left as it is.")
+                    .arg(cache->fileName(), problem.isEmpty() ? QStringLiteral("it cannot be read") : problem));
         }
         instanceSlot() = cache.release(); // lives until the process ends, like the store it stands for
     }

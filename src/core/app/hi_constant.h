@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/settings_errors.h"
 #include "model/app_setting_model.h"
 #include "model/key_value_model.h"
-#include "app/settings_errors.h"
 
 #include <QList>
 #include <QString>

@@ -20,7 +20,9 @@ constexpr char kPreviousLogFile[] = "./log_file1.txt.1";
 std::atomic<qint64> g_rollOverBytes{Logger::defaultRollOverBytes};
 std::mutex g_writing; // one entry at a time, so none lands in a file that has just rolled over
 
-int openLog() { return ::open(kLogFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); }
+int openLog() {
+    return ::open(kLogFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
 
 // When the file has reached the limit it becomes the previous file (replacing the one before) and a new file
 // starts, so an unattended farm computer keeps at most two files' worth of log. Called under g_writing.
@@ -43,7 +45,9 @@ void Logger::log(const QString &message) {
     writeLogToFile(time, line);
 }
 
-void Logger::setRollOverBytes(qint64 bytes) { g_rollOverBytes.store(bytes > 0 ? bytes : defaultRollOverBytes); }
+void Logger::setRollOverBytes(qint64 bytes) {
+    g_rollOverBytes.store(bytes > 0 ? bytes : defaultRollOverBytes);
+}
 
 void Logger::writeLogToFile(const QString &time, const QString &message) {
     const QByteArray line = ("[" + time + "] " + message + "\n").toUtf8();

@@ -74,7 +74,9 @@ QString SecretBox::keyFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/secret.key");
 }
 
-bool SecretBox::isSealed(const QString &stored) { return stored.startsWith(kPrefix); }
+bool SecretBox::isSealed(const QString &stored) {
+    return stored.startsWith(kPrefix);
+}
 
 QString SecretBox::seal(const QString &plain) {
     QString problem;
@@ -111,4 +113,6 @@ QString SecretBox::open(const QString &stored) {
     return QString::fromUtf8(plain);
 }
 
-QString SecretBox::mask(const QString &plain) { return plain.isEmpty() ? QString() : QStringLiteral("******"); }
+QString SecretBox::mask(const QString &plain) {
+    return plain.isEmpty() ? QString() : QStringLiteral("******");
+}

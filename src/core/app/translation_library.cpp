@@ -68,8 +68,8 @@ QString TranslationLibrary::translate(const QString &key) const {
     if (m_activeLanguage.isEmpty())
         return key;
     const QString fallback = QLatin1String(fallbackLanguage);
-    for (const auto *candidate : {table(m_activeLanguage), extraTable(m_activeLanguage), table(fallback),
-                                  extraTable(fallback)}) {
+    for (const auto *candidate :
+         {table(m_activeLanguage), extraTable(m_activeLanguage), table(fallback), extraTable(fallback)}) {
         if (!candidate)
             continue;
         const auto it = candidate->constFind(key);

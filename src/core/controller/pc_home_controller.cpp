@@ -1,15 +1,15 @@
 #include "pc_home_controller.h"
 
 #include "app/logger.h"
+#include "app/service_registry.h"
 #include "app/settings_errors.h"
 #include "app/temperature_unit.h"
 #include "controller/ui_port.h"
-#include "app/service_registry.h"
 #include "db/machine_log_dao.h"
-#include "miner/hi_constant_commands.h"
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
+#include "miner/hi_constant_commands.h"
 #include "service/place_service.h"
 
 #include <QDir>
@@ -24,10 +24,9 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
       m_detail(std::make_unique<MachineDetailRefresh>(services.place, services.machineDao)) {
     connect(m_scan.get(), &ScanCoordinator::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_detail.get(), &MachineDetailRefresh::stored, this, &PcHomeController::reloadAfterRefresh);
-    connect(m_columns.get(), &ColumnLayout::storeFailed, this,
-            [this](const QString &file) {
-                m_services.ui->alert(QStringLiteral("注意"), UiText(SettingsWriteError::messageKey(), {{"file", file}}));
-            });
+    connect(m_columns.get(), &ColumnLayout::storeFailed, this, [this](const QString &file) {
+        m_services.ui->alert(QStringLiteral("注意"), UiText(SettingsWriteError::messageKey(), {{"file", file}}));
+    });
 }
 
 PcHomeController::~PcHomeController() {
@@ -35,7 +34,9 @@ PcHomeController::~PcHomeController() {
         ServiceRegistry::remove<PcHomeController>();
 }
 
-PcHomeController *PcHomeController::to() { return ServiceRegistry::find<PcHomeController>(); }
+PcHomeController *PcHomeController::to() {
+    return ServiceRegistry::find<PcHomeController>();
+}
 
 void PcHomeController::onInit() {
     // Log monitoring writes its daily folders below the working directory.
@@ -56,13 +57,21 @@ void PcHomeController::onClose() {
     m_scan->cancel();
 }
 
-void PcHomeController::reScan() { m_scan->reScan(); }
+void PcHomeController::reScan() {
+    m_scan->reScan();
+}
 
-bool PcHomeController::isScanning() const { return m_scan->isScanning(); }
+bool PcHomeController::isScanning() const {
+    return m_scan->isScanning();
+}
 
-void PcHomeController::startScanTimer() { m_autoScan->startScanTimer(); }
+void PcHomeController::startScanTimer() {
+    m_autoScan->startScanTimer();
+}
 
-void PcHomeController::stopScanTimer() { m_autoScan->stopScanTimer(); }
+void PcHomeController::stopScanTimer() {
+    m_autoScan->stopScanTimer();
+}
 
 void PcHomeController::changeRowsPerPage(std::optional<int> value) {
     if (!value)

@@ -63,8 +63,7 @@ QString HiDBManager::normaliseName(const QString &name) {
 QString HiDBManager::defaultPath(const QString &name) {
     // Joined with a backslash on every platform: on Linux the file sits next to the data folder, named
     // "<folder>\machine_log_table.db". Existing installations keep their database there.
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('\\') +
-           normaliseName(name);
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('\\') + normaliseName(name);
 }
 
 HiDBManager *HiDBManager::instance(const QString &name) {
@@ -140,11 +139,14 @@ void HiDBManager::init() {
         Logger::log(message);
         throw DbError(message);
     }
-    Logger::log(QStringLiteral("当前操作系统: [") + QSysInfo::kernelType() + QStringLiteral("] 数据库初始化完毕: db var ") +
-                QString::number(userVersion) + QStringLiteral(" path = ") + m_path);
+    Logger::log(QStringLiteral("当前操作系统: [") + QSysInfo::kernelType() +
+                QStringLiteral("] 数据库初始化完毕: db var ") + QString::number(userVersion) +
+                QStringLiteral(" path = ") + m_path);
 }
 
-void HiDBManager::useWriteAheadLog() { switchToWriteAheadLog(database()); }
+void HiDBManager::useWriteAheadLog() {
+    switchToWriteAheadLog(database());
+}
 
 void HiDBManager::inTransaction(const std::function<void()> &work) {
     QSqlDatabase db = database();

@@ -31,7 +31,9 @@ QList<LoginCredentialsModel> readAll(QSqlQuery &query) {
     return list;
 }
 
-QVariant bindable(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant bindable(const std::optional<QString> &v) {
+    return v ? QVariant(*v) : QVariant();
+}
 
 } // namespace
 
@@ -45,8 +47,8 @@ LoginCredentialsDao::LoginCredentialsDao(HiDBManager *manager) : m_manager(manag
 }
 
 QList<LoginCredentialsModel> LoginCredentialsDao::getLoginCredentialsList() {
-    const QString sql =
-        QStringLiteral("SELECT * FROM ") + TableName::loginCredentials + QStringLiteral(" ORDER BY id DESC LIMIT 20 OFFSET 0");
+    const QString sql = QStringLiteral("SELECT * FROM ") + TableName::loginCredentials +
+                        QStringLiteral(" ORDER BY id DESC LIMIT 20 OFFSET 0");
     Logger::log(QStringLiteral("getLoginCredentialsList 准备执行的SQL: ") + sql);
     QSqlQuery query(m_manager->database());
     query.setForwardOnly(true);
@@ -89,8 +91,8 @@ qint64 LoginCredentialsDao::saveLoginCredentials(const LoginCredentialsModel &mo
 int LoginCredentialsDao::delLoginCredentials(const QString &machineType) {
     const QString condition = QStringLiteral("machineType = ?");
     QSqlQuery query(m_manager->database());
-    Sql::prepare(query, QStringLiteral("DELETE FROM ") + TableName::loginCredentials + QStringLiteral(" WHERE ") +
-                            condition);
+    Sql::prepare(query,
+                 QStringLiteral("DELETE FROM ") + TableName::loginCredentials + QStringLiteral(" WHERE ") + condition);
     query.bindValue(0, machineType);
     Sql::exec(query);
     const int deleted = query.numRowsAffected();

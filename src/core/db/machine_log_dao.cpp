@@ -19,12 +19,18 @@ constexpr int kFieldCount = 118; // the fields of MachineLogModel
 // A new table ends with them, execType first.
 const QStringList kMigratedColumns{"worker", "execType", "cpu", "worklevel", "machineType"};
 
-QString quoted(const QString &column) { return QLatin1Char('"') + column + QLatin1Char('"'); }
+QString quoted(const QString &column) {
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
 
 QString createTableSql() {
     QStringList order = MachineLogModel::fieldNames();
     order.removeIf([](const QString &name) { return kMigratedColumns.contains(name); });
-    order << "execType" << "worker" << "cpu" << "worklevel" << "machineType";
+    order << "execType"
+          << "worker"
+          << "cpu"
+          << "worklevel"
+          << "machineType";
     QStringList columns;
     for (const QString &name : std::as_const(order)) {
         if (name == QLatin1String("id"))
@@ -70,7 +76,9 @@ QVariant bindable(const std::optional<QString> &v) {
         return QVariant();
     return QVariant(v->isNull() ? QString(QLatin1String("")) : *v);
 }
-QVariant bindable(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant bindable(const std::optional<qint64> &v) {
+    return v ? QVariant(*v) : QVariant();
+}
 
 void bindRecord(QSqlQuery &query, const MachineLogModel &model) {
     int position = 0;
@@ -221,7 +229,8 @@ QList<double> MachineLogDao::getAllPowerAsc() {
 }
 
 MachineLogModel MachineLogDao::selectById(qint64 id) {
-    const QString sql = QStringLiteral("SELECT * FROM ") + TableName::machineLog + QStringLiteral(" WHERE id = ? LIMIT 1");
+    const QString sql =
+        QStringLiteral("SELECT * FROM ") + TableName::machineLog + QStringLiteral(" WHERE id = ? LIMIT 1");
     Logger::log(QStringLiteral("要查询的SQL: ") + sql);
     QSqlQuery query(m_manager->database());
     query.setForwardOnly(true);
@@ -276,6 +285,6 @@ void MachineLogDao::saveBatchMachineLog(const QList<MachineLogModel> &list) {
             }
         });
     }
-    Logger::log(QStringLiteral("保存数据完毕, 数量: [") + QString::number(list.size()) + QStringLiteral("], 共计耗时: [") +
-                QString::number(timer.elapsed()) + QStringLiteral("]ms "));
+    Logger::log(QStringLiteral("保存数据完毕, 数量: [") + QString::number(list.size()) +
+                QStringLiteral("], 共计耗时: [") + QString::number(timer.elapsed()) + QStringLiteral("]ms "));
 }

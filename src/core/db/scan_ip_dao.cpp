@@ -27,7 +27,9 @@ ScanIpModel readRow(const QSqlQuery &query) {
     return m;
 }
 
-QVariant bindable(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); }
+QVariant bindable(const std::optional<QString> &v) {
+    return v ? QVariant(*v) : QVariant();
+}
 
 } // namespace
 
@@ -61,8 +63,8 @@ void ScanIpDao::saveBatchScanIp(const QList<ScanIpModel> &list) {
             }
         });
     }
-    Logger::log(QStringLiteral("保存数据完毕, 数量: [") + QString::number(list.size()) + QStringLiteral("], 共计耗时: [") +
-                QString::number(timer.elapsed()) + QStringLiteral("]ms "));
+    Logger::log(QStringLiteral("保存数据完毕, 数量: [") + QString::number(list.size()) +
+                QStringLiteral("], 共计耗时: [") + QString::number(timer.elapsed()) + QStringLiteral("]ms "));
 }
 
 QList<ScanIpModel> ScanIpDao::getScanIpList(const QStringList &segments, const QString &placeId) {

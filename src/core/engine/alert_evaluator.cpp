@@ -6,8 +6,7 @@ AlertEvaluator::AlertEvaluator(QList<TriggerModel> enabledTriggers, QList<PoolMo
     : m_triggers(std::move(enabledTriggers)), m_pools(std::move(pools)) {}
 
 QString AlertEvaluator::parseException(const MachineLogModel &record, const std::optional<QString> &user1,
-                                       const std::optional<QString> &user2,
-                                       const std::optional<QString> &user3) const {
+                                       const std::optional<QString> &user2, const std::optional<QString> &user3) const {
     QString result;
     for (const TriggerModel &trigger : m_triggers) {
         const QString attribute = trigger.attribute.value_or(QString());
@@ -16,8 +15,8 @@ QString AlertEvaluator::parseException(const MachineLogModel &record, const std:
         } else if (attribute == QLatin1String("2")) {
             // Without a reading, a threshold or a condition there is nothing to compare.
             if (record.temp && trigger.triggerValue && trigger.triggerCondition)
-                result += AlertConditions::evaluateCondition(*trigger.triggerCondition, *record.temp,
-                                                             *trigger.triggerValue);
+                result +=
+                    AlertConditions::evaluateCondition(*trigger.triggerCondition, *record.temp, *trigger.triggerValue);
         }
     }
     return result;

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 void copyIdentity(MachineLogModel &fresh, const MachineLogModel &old) {
     fresh.ip = old.ip;
     fresh.placeId = old.placeId;

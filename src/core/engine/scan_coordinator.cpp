@@ -23,7 +23,9 @@ ScanCoordinator::ScanCoordinator(Services services, MachineTableState *table, QO
     });
 }
 
-ScanCoordinator::~ScanCoordinator() { cancel(); }
+ScanCoordinator::~ScanCoordinator() {
+    cancel();
+}
 
 double ScanCoordinator::progress() const {
     if (m_scanTotal <= 0 || m_scanDone <= 0)
@@ -107,14 +109,16 @@ void ScanCoordinator::cancel() {
 void ScanCoordinator::startPass(const QList<QList<ScanIpModel>> &shards, MinerFamily family) {
     auto pass = std::make_unique<WorkerPass>();
     WorkerPass *raw = pass.get();
-    connect(raw, &WorkerPass::block, this, [this, family](const QStringList &entries) { handleBlock(entries, family); });
+    connect(raw, &WorkerPass::block, this,
+            [this, family](const QStringList &entries) { handleBlock(entries, family); });
     connect(raw, &WorkerPass::finished, this, [this, raw] { passFinished(raw); });
 
     QList<WorkerPass::Routine> routines;
     const int timeoutMs = m_timeoutMs;
     for (const QList<ScanIpModel> &shard : shards) {
         if (family == MinerFamily::Tessel)
-            routines << [shard, timeoutMs](const WorkerContext &ctx) { ScanWorkers::isolatePing(shard, ctx, timeoutMs); };
+            routines <<
+                [shard, timeoutMs](const WorkerContext &ctx) { ScanWorkers::isolatePing(shard, ctx, timeoutMs); };
         else
             routines << [shard, timeoutMs](const WorkerContext &ctx) {
                 ScanWorkers::isolatePingAntminer(shard, ctx, timeoutMs);
@@ -163,8 +167,7 @@ void ScanCoordinator::passFinished(WorkerPass *pass) {
                     .arg(m_table->totalCount()));
 
     // The scan is over only when both passes are: until then results are still arriving.
-    const bool anyRunning =
-        std::any_of(m_passes.begin(), m_passes.end(), [](const auto &p) { return p->isRunning(); });
+    const bool anyRunning = std::any_of(m_passes.begin(), m_passes.end(), [](const auto &p) { return p->isRunning(); });
     if (anyRunning)
         return;
     finish(m_failure);
@@ -185,7 +188,8 @@ void ScanCoordinator::finish(const QString &error) {
     // Threads end by themselves right after their done message; release them outside this signal.
     auto ended = std::make_shared<std::vector<std::unique_ptr<WorkerPass>>>(std::move(m_passes));
     m_passes.clear();
-    QMetaObject::invokeMethod(this, [ended] { ended->clear(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [ended] { ended->clear(); }, Qt::QueuedConnection);
     if (m_reloadPending)
         reloadNow();
     m_table->countRecords(); // what is stored now, whatever the passes found

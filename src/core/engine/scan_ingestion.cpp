@@ -33,7 +33,9 @@ std::optional<Entry> decodeEntry(const QString &text) {
     return entry;
 }
 
-QString valueAt(const Entry &entry, int index) { return entry.values.value(index); }
+QString valueAt(const Entry &entry, int index) {
+    return entry.values.value(index);
+}
 
 // Each builder gives the record of an entry, nothing when the reply is of the other family, and
 // throws when the reply has a shape it cannot read.

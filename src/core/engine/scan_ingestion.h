@@ -13,8 +13,8 @@ class AlertEvaluator;
 namespace ScanIngestion {
 
 struct Context {
-    QString placeId;               // the farm that is current when the block arrives
-    const AlertEvaluator *alerts;  // the farm's enabled triggers at that moment
+    QString placeId;              // the farm that is current when the block arrives
+    const AlertEvaluator *alerts; // the farm's enabled triggers at that moment
 };
 
 using PoolUsers = std::array<std::optional<QString>, 3>;

@@ -17,7 +17,6 @@ constexpr int kTimeoutMs = 5000;
 // Tessel pass: "estats", then version, pools and ip replies; "未响应" when the first is silent.
 void isolatePing(const QList<ScanIpModel> &addresses, const WorkerContext &context, int timeoutMs = kTimeoutMs);
 // Antminer pass: stats, then pools.
-void isolatePingAntminer(const QList<ScanIpModel> &addresses, const WorkerContext &context,
-                         int timeoutMs = kTimeoutMs);
+void isolatePingAntminer(const QList<ScanIpModel> &addresses, const WorkerContext &context, int timeoutMs = kTimeoutMs);
 
 } // namespace ScanWorkers

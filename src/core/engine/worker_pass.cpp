@@ -25,9 +25,13 @@ void WorkerContext::sendBlock(const QStringList &entries) const {
     send(0, entries);
 }
 
-void WorkerContext::sendSpecific(const QVariant &payload) const { send(2, payload); }
+void WorkerContext::sendSpecific(const QVariant &payload) const {
+    send(2, payload);
+}
 
-void WorkerContext::sendDone() const { send(1, m_name); }
+void WorkerContext::sendDone() const {
+    send(1, m_name);
+}
 
 void WorkerContext::send(int kind, const QVariant &payload) const {
     QMetaObject::invokeMethod(m_port, "receive", Qt::QueuedConnection, Q_ARG(int, kind), Q_ARG(QVariant, payload));
@@ -66,7 +70,9 @@ bool WorkerPass::start(const QList<Routine> &routines) {
     return true;
 }
 
-void WorkerPass::terminate() { m_stop->store(true); }
+void WorkerPass::terminate() {
+    m_stop->store(true);
+}
 
 qint64 WorkerPass::bytesOf(const QStringList &entries) {
     qint64 bytes = 0;

@@ -119,7 +119,8 @@ void AntminerStatsParser::fillStats(MachineLogModel &record, const QString &stat
         allTemperatures << chainTemperatures.last();
     }
     const QList<qint64> fans = wholeNumbers(stats.member(u"fan"), "fan");
-    const QString rateIdeal = ParseMachineLogUtils::gigaToTera(numberMember(stats, u"rate_ideal").toDouble(), "rate_ideal");
+    const QString rateIdeal =
+        ParseMachineLogUtils::gigaToTera(numberMember(stats, u"rate_ideal").toDouble(), "rate_ideal");
     const MinerJson &rate5sValue = numberMember(stats, u"rate_5s");
     ParseMachineLogUtils::requireHashRate(rate5sValue.toDouble(), "rate_5s");
     const QString rate5s = rate5sValue.textForm(); // stored as the miner sent it

@@ -10,8 +10,8 @@ namespace {
 // The values of the address placeholders come from the miners' own replies: only an IPv4 address (or nothing)
 // may take their place, so a reply cannot add fields or a second command line.
 bool isAddressOrEmpty(const QString &value) {
-    static const QRegularExpression address(QRegularExpression::anchoredPattern(
-        QStringLiteral("((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")));
+    static const QRegularExpression address(QRegularExpression::anchoredPattern(QStringLiteral(
+        "((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")));
     return value.isEmpty() || address.match(value).hasMatch();
 }
 

@@ -27,7 +27,9 @@ const FieldTable &fieldTable() {
     return table;
 }
 
-template <typename T> QVariant toVariant(const std::optional<T> &v) { return v ? QVariant::fromValue(*v) : QVariant(); }
+template <typename T> QVariant toVariant(const std::optional<T> &v) {
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
 
 void assign(std::optional<QString> &field, const QVariant &v) {
     field = (v.isValid() && !v.isNull()) ? std::optional<QString>(v.toString()) : std::nullopt;
@@ -55,14 +57,19 @@ void readJson(std::optional<qint64> &field, const QJsonValue &v, const char *nam
         throw std::invalid_argument(std::string("MachineLogModel: member ") + name + " is not an integer");
 }
 
-
 } // namespace
 
-const QStringList &MachineLogModel::fieldNames() { return fieldTable().names; }
+const QStringList &MachineLogModel::fieldNames() {
+    return fieldTable().names;
+}
 
-bool MachineLogModel::isIntegerField(int index) { return fieldTable().integer.value(index, false); }
+bool MachineLogModel::isIntegerField(int index) {
+    return fieldTable().integer.value(index, false);
+}
 
-int MachineLogModel::fieldIndex(const QString &name) { return fieldTable().index.value(name, -1); }
+int MachineLogModel::fieldIndex(const QString &name) {
+    return fieldTable().index.value(name, -1);
+}
 
 // One getter and one setter per field, in declared order, so access by position costs one jump.
 using Getter = QVariant (*)(const MachineLogModel &);
@@ -86,7 +93,9 @@ QVariant MachineLogModel::value(int index) const {
     return index >= 0 && size_t(index) < getters().size() ? getters()[size_t(index)](*this) : QVariant();
 }
 
-QVariant MachineLogModel::value(const QString &name) const { return value(fieldIndex(name)); }
+QVariant MachineLogModel::value(const QString &name) const {
+    return value(fieldIndex(name));
+}
 
 void MachineLogModel::setValue(int index, const QVariant &v) {
     if (index >= 0 && size_t(index) < setters().size())

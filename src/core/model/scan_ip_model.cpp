@@ -41,6 +41,6 @@ QJsonObject ScanIpModel::toJson() const {
 QString ScanIpModel::toString() const {
     return QStringLiteral("ScanIpModel{id: %1, placeId: %2, ipSegment: %3, ip: %4, port: %5, targetIp: %6, mask: %7, "
                           "gateway: %8}")
-        .arg(optionalLogText(id), optionalLogText(placeId), optionalLogText(ipSegment), optionalLogText(ip), optionalLogText(port), optionalLogText(targetIp),
-             optionalLogText(mask), optionalLogText(gateway));
+        .arg(optionalLogText(id), optionalLogText(placeId), optionalLogText(ipSegment), optionalLogText(ip),
+             optionalLogText(port), optionalLogText(targetIp), optionalLogText(mask), optionalLogText(gateway));
 }

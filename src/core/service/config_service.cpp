@@ -3,9 +3,9 @@
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/logger.h"
-#include "app/theme_mode_store.h"
 #include "app/maker_addresses.h"
 #include "app/service_registry.h"
+#include "app/theme_mode_store.h"
 #include "app/translation_library.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,9 @@
 #include "app/service_registry.h"
 #include "db/hi_db_manager.h"
 
-DbService *DbService::to() { return ServiceRegistry::find<DbService>(); }
+DbService *DbService::to() {
+    return ServiceRegistry::find<DbService>();
+}
 
 void DbService::init() {
     manager = HiDBManager::instance(QStringLiteral("machine_log_table"));

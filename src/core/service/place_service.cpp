@@ -285,8 +285,8 @@ QString PlaceService::currentPlaceName() const {
 
 void PlaceService::changeCurrentPlace(const QString &placeId) {
     transact([&] {
-        const auto it =
-            std::find_if(m_placeList.cbegin(), m_placeList.cend(), [&](const Place &place) { return place.id == placeId; });
+        const auto it = std::find_if(m_placeList.cbegin(), m_placeList.cend(),
+                                     [&](const Place &place) { return place.id == placeId; });
         if (it == m_placeList.cend())
             throw std::invalid_argument(QStringLiteral("no farm has the id %1").arg(placeId).toStdString());
         m_currentPlace = *it;

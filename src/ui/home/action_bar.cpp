@@ -115,7 +115,9 @@ QStringList ActionBar::overflowCodes() const {
     return codes;
 }
 
-bool ActionBar::isShown() const { return m_content->isVisible(); }
+bool ActionBar::isShown() const {
+    return m_content->isVisible();
+}
 
 void ActionBar::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);

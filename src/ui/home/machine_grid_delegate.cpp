@@ -18,8 +18,7 @@ bool rowTicked(const QModelIndex &index) {
 
 } // namespace
 
-void MachineGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                const QModelIndex &index) const {
+void MachineGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     QStyle *style = styleOf(opt);

@@ -70,16 +70,19 @@ MachineGridView::MachineGridView(MachineTableState *state, ColumnLayout *layout,
     m_widenLater.setSingleShot(true);
     m_widenLater.setInterval(50);
     connect(&m_widenLater, &QTimer::timeout, this, [this] { fitColumnsToRows(true); });
-    connect(m_table->verticalScrollBar(), &QAbstractSlider::valueChanged, &m_widenLater,
-            qOverload<>(&QTimer::start));
+    connect(m_table->verticalScrollBar(), &QAbstractSlider::valueChanged, &m_widenLater, qOverload<>(&QTimer::start));
     applyColumns();
 }
 
 MachineGridView::~MachineGridView() = default;
 
-QTableView *MachineGridView::tableView() const { return m_table; }
+QTableView *MachineGridView::tableView() const {
+    return m_table;
+}
 
-QTableView *MachineGridView::frozenView() const { return m_table->frozenView(); }
+QTableView *MachineGridView::frozenView() const {
+    return m_table->frozenView();
+}
 
 void MachineGridView::setUpHeader(QHeaderView *header) {
     header->setSectionResizeMode(QHeaderView::Interactive);
@@ -216,8 +219,8 @@ void MachineGridView::onCellDoubleClicked(const QModelIndex &index) {
     if (!record.id)
         return;
     // The first click of a double-click on the tick column has already changed the tick: take it back.
-    if (index.column() == MachineTableModel::checkColumn && m_lastToggledId == *record.id &&
-        m_lastToggle.isValid() && m_lastToggle.elapsed() <= QApplication::doubleClickInterval())
+    if (index.column() == MachineTableModel::checkColumn && m_lastToggledId == *record.id && m_lastToggle.isValid() &&
+        m_lastToggle.elapsed() <= QApplication::doubleClickInterval())
         m_model->setRowChecked(index.row(), !m_model->isRowChecked(index.row()));
     m_lastToggledId.reset();
     suppressSelection();
@@ -244,7 +247,9 @@ void MachineGridView::copyCurrentCell() {
         QApplication::clipboard()->setText(current.data().toString());
 }
 
-void MachineGridView::suppressSelection() { m_suppress.start(); }
+void MachineGridView::suppressSelection() {
+    m_suppress.start();
+}
 
 void MachineGridView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);

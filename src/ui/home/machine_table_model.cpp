@@ -12,7 +12,6 @@
 
 namespace {
 
-
 const MachineLogModel &emptyRecord() {
     static const MachineLogModel record;
     return record;
@@ -180,7 +179,9 @@ void MachineTableModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int MachineTableModel::sortColumn() const { return m_sortKey.isEmpty() ? -1 : columnOf(m_sortKey); }
+int MachineTableModel::sortColumn() const {
+    return m_sortKey.isEmpty() ? -1 : columnOf(m_sortKey);
+}
 
 QString MachineTableModel::columnKey(int column) const {
     return column >= 1 && column <= m_columns.size() ? m_columns[column - 1] : QString();

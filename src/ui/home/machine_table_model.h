@@ -71,8 +71,8 @@ private:
     struct CachedRow {
         int recordIndex = 0; // position in the table state's rows, i.e. the order of the load
         std::optional<qint64> id;
-        QList<QVariant> raw;  // one per key of m_columns
-        QStringList display;  // one per key of m_columns
+        QList<QVariant> raw; // one per key of m_columns
+        QStringList display; // one per key of m_columns
         MachineRowCells::AlertKind alert = MachineRowCells::AlertKind::None;
     };
 

@@ -95,7 +95,10 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
         connect(places, &PlaceService::segmentsChanged, this, &PcHomePage::redrawFarm);
     }
     connect(&UiLanguage::instance(), &UiLanguage::changed, this, &PcHomePage::retranslate);
-    connect(&ThemeManager::instance(), &ThemeManager::changed, this, [this] { retranslate(); update(); });
+    connect(&ThemeManager::instance(), &ThemeManager::changed, this, [this] {
+        retranslate();
+        update();
+    });
 
     m_ui.registerSheet(kDetailSheet, [this] {
         SheetPage page;
@@ -108,7 +111,9 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     retranslate();
 }
 
-bool PcHomePage::showsEmptyImage() const { return m_tableStack->currentWidget() == m_empty; }
+bool PcHomePage::showsEmptyImage() const {
+    return m_tableStack->currentWidget() == m_empty;
+}
 
 void PcHomePage::openDetail(qint64 id) {
     m_ui.closeSheet(kDetailSheet);

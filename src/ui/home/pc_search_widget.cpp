@@ -29,7 +29,8 @@ PcSearchWidget::PcSearchWidget(QWidget *parent) : QWidget(parent) {
     };
     refreshIcons();
     connect(&ThemeManager::instance(), &ThemeManager::changed, this, refreshIcons);
-    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) { m_clear->setVisible(!text.isEmpty()); });
+    connect(m_field, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_clear->setVisible(!text.isEmpty()); });
     connect(m_clear, &QAction::triggered, this, [this] {
         m_field->clear();
         emit cleared();
@@ -40,9 +41,13 @@ PcSearchWidget::PcSearchWidget(QWidget *parent) : QWidget(parent) {
     connect(&UiLanguage::instance(), &UiLanguage::changed, this, &PcSearchWidget::retranslate);
 }
 
-QString PcSearchWidget::text() const { return m_field->text(); }
+QString PcSearchWidget::text() const {
+    return m_field->text();
+}
 
-void PcSearchWidget::setText(const QString &text) { m_field->setText(text); }
+void PcSearchWidget::setText(const QString &text) {
+    m_field->setText(text);
+}
 
 void PcSearchWidget::retranslate() {
     m_field->setPlaceholderText(tr_(QStringLiteral("搜索IP")));

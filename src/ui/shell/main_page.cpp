@@ -43,8 +43,9 @@ void MainPage::chooseLayout() {
         addLayoutPage(m_desktop);
     }
     if (wanted == Layout::Compact && !m_compact) {
-        m_compact = m_compactFactory ? m_compactFactory()
-                                     : new PlaceholderPage(QStringLiteral("紧凑布局"), QStringLiteral("加宽窗口以查看机器表"));
+        m_compact = m_compactFactory
+                        ? m_compactFactory()
+                        : new PlaceholderPage(QStringLiteral("紧凑布局"), QStringLiteral("加宽窗口以查看机器表"));
         addLayoutPage(m_compact);
     }
     m_stack->setCurrentWidget(wanted == Layout::Desktop ? static_cast<QWidget *>(m_desktop) : m_compact);

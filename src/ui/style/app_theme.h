@@ -1,7 +1,7 @@
 #pragma once
 
-#include "style/color_scheme.h"
 #include "app/theme_mode_store.h"
+#include "style/color_scheme.h"
 
 #include <QObject>
 #include <QPalette>

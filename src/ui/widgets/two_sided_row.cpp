@@ -16,7 +16,9 @@ TwoSidedRow::TwoSidedRow(QWidget *leading, QWidget *trailing, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
-bool TwoSidedRow::isWrapped() const { return m_box->direction() == QBoxLayout::TopToBottom; }
+bool TwoSidedRow::isWrapped() const {
+    return m_box->direction() == QBoxLayout::TopToBottom;
+}
 
 void TwoSidedRow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
