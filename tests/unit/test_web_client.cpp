@@ -75,8 +75,9 @@ WebClientOptions quickOptions() {
 }
 
 WebResponse waitFor(WebReply *reply) {
-    if (!reply->isFinished())
-        QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000);
+    // A reply that never finishes shows as WebError::None with no status, which the callers' checks catch.
+    if (!reply->isFinished() && !QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000))
+        qWarning("the reply did not finish within 20 s");
     WebResponse response = reply->response();
     reply->deleteLater();
     return response;
