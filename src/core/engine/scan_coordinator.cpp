@@ -3,6 +3,7 @@
 #include "app/logger.h"
 #include "controller/machine_table_state.h"
 #include "controller/ui_port.h"
+#include "db/db_error.h"
 #include "db/machine_log_dao.h"
 #include "db/scan_ip_dao.h"
 #include "engine/alert_evaluator.h"
@@ -74,6 +75,10 @@ void ScanCoordinator::reScan() {
 
     try {
         m_services.machineDao->cleanMachineLog();
+    } catch (const DbError &error) {
+        Logger::log(QStringLiteral("清空机器数据失败: ") + error.message());
+        failStore(error.reason());
+        return;
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("清空机器数据失败: ") + QString::fromUtf8(error.what()));
         failStore(QString::fromUtf8(error.what()));
@@ -147,6 +152,10 @@ void ScanCoordinator::handleBlock(const QStringList &entries, MinerFamily family
     Logger::log(QStringLiteral("准备解析并入库 %1").arg(records.size()));
     try {
         m_services.machineDao->saveBatchMachineLog(records);
+    } catch (const DbError &error) {
+        Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ") + error.message());
+        failStore(error.reason());
+        return;
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ") + QString::fromUtf8(error.what()));
         failStore(QString::fromUtf8(error.what()));
