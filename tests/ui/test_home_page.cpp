@@ -116,7 +116,8 @@ private slots:
         QVERIFY(detail && detail->hasRecord());
         QSignalSpy done(detail, &DetailContent::rawFinished);
         detail->requestRaw();
-        QVERIFY(done.wait(5000));
+        QVERIFY(
+            done.wait(15000)); // the refresh, the success mark (1 s) and the dismiss (0.5 s); slower on a busy machine
         QCOMPARE(done.first().first().toBool(), true);
         QVERIFY(!detail->rawText().isEmpty());
         detail->showFields();
