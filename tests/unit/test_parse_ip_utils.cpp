@@ -96,7 +96,9 @@ private slots:
         QTest::newRow("type 2") << "10.10.1.0-255" << 2;
         QTest::newRow("type 3") << "10.10.1-10.0-255" << 3;
         QTest::newRow("type 4") << "10.10.1-10.1" << 4;
-        QTest::newRow("type 4 reversed still a form") << "10.10.9-3.1" << 4;
+        QTest::newRow("type 4 reversed: a form without an address") << "10.10.9-3.1" << -4;
+        QTest::newRow("type 2 reversed") << "10.10.1.9-3" << -2;
+        QTest::newRow("type 3 reversed third") << "10.10.5-2.1-3" << -3;
         QTest::newRow("octet over 255") << "256.1.1.1" << 0;
         QTest::newRow("range bound over 255") << "10.10.1.0-256" << 0;
         QTest::newRow("three octets") << "10.10.1" << 0;
@@ -109,14 +111,19 @@ private slots:
         QTest::newRow("blank inside range") << "10.10.1.1 - 5" << 0;
         QTest::newRow("letters") << "a.b.c.d" << 0;
     }
+    // `type` is the form the text has; negative when it has the form but is refused (a reversed range).
     void validator() {
         QFETCH(QString, text);
         QFETCH(int, type);
-        QCOMPARE(ParseIpUtils::segmentType(text), type);
+        QCOMPARE(ParseIpUtils::segmentType(text), qAbs(type));
         const std::optional<QString> message = HiUtils::validatorSegment(text);
-        QCOMPARE(message, type ? std::nullopt : std::optional<QString>(QStringLiteral("网段不合法请检查格式")));
+        QCOMPARE(message, type > 0 ? std::nullopt : std::optional<QString>(QStringLiteral("网段不合法请检查格式")));
         if (!type)
             QVERIFY(ParseIpUtils::parseIpSegment(text).isEmpty());
+        if (type > 0) {
+            // What validates also scans: it expands to at least one address.
+            QVERIFY(!ParseIpUtils::parseIpSegment(text).isEmpty());
+        }
         // What validates also scans: every address it expands to is one the network layer accepts as written.
         QList<ScanIpModel> addresses;
         try {

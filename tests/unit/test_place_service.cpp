@@ -235,6 +235,9 @@ private slots:
                                         << "网段不合法请检查格式";
         QTest::newRow("reversed type-4 range") << "127.0.9-3.1"
                                                << "网段不合法请检查格式";
+        // It used to be added with no address at all.
+        QTest::newRow("reversed type-2 range") << "127.0.0.9-3"
+                                               << "网段不合法请检查格式";
     }
     void addingASegmentThatCannotBeStored() {
         QFETCH(QString, segment);

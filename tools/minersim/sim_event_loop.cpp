@@ -64,7 +64,7 @@ const QByteArray &filler() {
 } // namespace
 
 SimEventLoop::SimEventLoop(std::shared_ptr<SimFarmCore> core, int index)
-    : m_core(std::move(core)), m_options(m_core->options), m_index(index),
+    : m_core(std::move(core)), m_options(m_core->options),
       m_random(m_core->options.seed * 2654435761u + quint32(index)) {}
 
 SimEventLoop::~SimEventLoop() {

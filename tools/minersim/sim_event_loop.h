@@ -74,7 +74,6 @@ private:
 
     std::shared_ptr<SimFarmCore> m_core;
     const SimFarmOptions &m_options;
-    int m_index = 0;
     int m_epoll = -1;
     int m_wake = -1;
     std::unique_ptr<SimWatch> m_wakeWatch;

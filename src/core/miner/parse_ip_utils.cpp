@@ -78,6 +78,18 @@ void expandThird(const QString &segment, const QString &placeId, QList<ScanIpMod
                        segment, placeId);
 }
 
+// Every "x-y" octet of a segment text has x <= y.
+bool rangesRunUpwards(const QString &text) {
+    for (const QString &octet : text.split(QLatin1Char('.'))) {
+        if (!octet.contains(QLatin1Char('-')))
+            continue;
+        const auto [start, end] = rangeOf(octet);
+        if (start > end)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int ParseIpUtils::segmentType(const QString &segment) {
@@ -116,7 +128,8 @@ std::optional<QString> validatorSegment(const QString &text) {
     if (text.isEmpty())
         return std::nullopt;
     try {
-        if (ParseIpUtils::segmentType(text) != 0)
+        // A range must run upwards: "10.10.1.9-3" has the form but no address, and would be stored empty.
+        if (ParseIpUtils::segmentType(text) != 0 && rangesRunUpwards(text))
             return std::nullopt;
     } catch (const std::exception &e) {
         Logger::log(QStringLiteral("[validatorSegment]校验网段合法性 出现异常 - ") + QString::fromUtf8(e.what()));
