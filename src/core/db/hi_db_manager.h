@@ -12,7 +12,8 @@ public:
     static HiDBManager *instance(const QString &name);
     // The manager of a database file at an explicit path (tests, tools). Throws like instance().
     static HiDBManager *openAt(const QString &path);
-    // Closes every connection and forgets every manager; DAOs built on them must be gone first. Tests only.
+    // Closes every connection and forgets every manager; DAOs built on them must be gone first. Runs at exit,
+    // and tests call it between cases.
     static void closeAll();
 
     // "machine_log_table" -> "machine_log_table.db"; a name already ending in ".db" is kept.
