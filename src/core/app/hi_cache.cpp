@@ -18,11 +18,14 @@ HiCache *&instanceSlot() {
         QStringLiteral("settings key \"%1\" does not hold a %2").arg(key, QLatin1String(wanted)).toStdString());
 }
 
+std::unique_ptr<QSettings> openStore() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"),
+                                       QStringLiteral("rigwell"));
+}
+
 } // namespace
 
-HiCache::HiCache()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"),
-                                             QStringLiteral("rigwell"))) {}
+HiCache::HiCache() : m_settings(openStore()) {}
 
 HiCache *HiCache::preInit() {
     if (!instanceSlot()) {
@@ -119,8 +122,7 @@ QString HiCache::fileName() const {
 void HiCache::store(const QString &key, const std::optional<QVariant> &value) {
     // QSettings keeps its first error for good: after a failed write, a fresh one lets this change try again.
     if (m_settings->status() != QSettings::NoError)
-        m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"),
-                                                 QStringLiteral("rigwell"));
+        m_settings = openStore();
     const std::optional<QVariant> before =
         m_settings->contains(key) ? std::optional<QVariant>(m_settings->value(key)) : std::nullopt;
     const auto put = [this, &key](const std::optional<QVariant> &v) {

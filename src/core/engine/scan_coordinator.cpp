@@ -73,17 +73,8 @@ void ScanCoordinator::reScan() {
     const auto shards = HiUtils::splitList(addresses, shardsWanted);
     Logger::log(QStringLiteral("主线数据已经生成完毕"));
 
-    try {
-        m_services.machineDao->cleanMachineLog();
-    } catch (const DbError &error) {
-        Logger::log(QStringLiteral("清空机器数据失败: ") + error.message());
-        failStore(error.reason());
+    if (!store(QStringLiteral("清空机器数据失败: "), [this] { m_services.machineDao->cleanMachineLog(); }))
         return;
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("清空机器数据失败: ") + QString::fromUtf8(error.what()));
-        failStore(QString::fromUtf8(error.what()));
-        return;
-    }
     m_scanTotal = int(addresses.size());
     m_scanDone = 0;
     m_failure.clear();
@@ -150,36 +141,42 @@ void ScanCoordinator::handleBlock(const QStringList &entries, MinerFamily family
     if (records.isEmpty())
         return;
     Logger::log(QStringLiteral("准备解析并入库 %1").arg(records.size()));
-    try {
-        m_services.machineDao->saveBatchMachineLog(records);
-    } catch (const DbError &error) {
-        Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ") + error.message());
-        failStore(error.reason());
-        return;
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ") + QString::fromUtf8(error.what()));
-        failStore(QString::fromUtf8(error.what()));
-        return;
-    }
-    reloadFirstPage();
+    if (store(QStringLiteral("准备入库的日志数据解析失败 - "),
+              [this, &records] { m_services.machineDao->saveBatchMachineLog(records); }))
+        reloadFirstPage();
 }
 
 void ScanCoordinator::passFinished(WorkerPass *pass) {
     pass->terminate();
     if (!m_isScanning)
         return; // a pass of a scan that has already ended as failed
-    if (m_reloadPending)
-        reloadNow();
-    m_table->countRecords();
-    Logger::log(QStringLiteral("计算完毕 整体结束, 已经kill所有线程. 耗时: [%1],共扫描到机器数:[%2]")
-                    .arg(QDateTime::currentMSecsSinceEpoch() - pass->startedAtMs())
-                    .arg(m_table->totalCount()));
-
+    const qint64 elapsedMs = QDateTime::currentMSecsSinceEpoch() - pass->startedAtMs();
     // The scan is over only when both passes are: until then results are still arriving.
     const bool anyRunning = std::any_of(m_passes.begin(), m_passes.end(), [](const auto &p) { return p->isRunning(); });
-    if (anyRunning)
-        return;
-    finish(m_failure);
+    if (anyRunning) {
+        if (m_reloadPending)
+            reloadNow();
+        m_table->countRecords();
+    } else {
+        finish(m_failure); // reloads and counts
+    }
+    Logger::log(QStringLiteral("计算完毕 整体结束, 已经kill所有线程. 耗时: [%1],共扫描到机器数:[%2]")
+                    .arg(elapsedMs)
+                    .arg(m_table->totalCount()));
+}
+
+bool ScanCoordinator::store(const QString &failureLog, const std::function<void()> &work) {
+    try {
+        work();
+        return true;
+    } catch (const DbError &error) {
+        Logger::log(failureLog + error.message());
+        failStore(error.reason());
+    } catch (const std::exception &error) {
+        Logger::log(failureLog + QString::fromUtf8(error.what()));
+        failStore(QString::fromUtf8(error.what()));
+    }
+    return false;
 }
 
 void ScanCoordinator::failStore(const QString &error) {

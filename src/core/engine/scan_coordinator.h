@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,8 @@ private:
     void reloadFirstPage();
     void reloadNow();
     void setScanning(bool scanning);
+    // Runs a store on the database; when it fails, logs with failureLog, ends the scan as failed and returns false.
+    bool store(const QString &failureLog, const std::function<void()> &work);
     // Stops the passes, tells the person and ends the scan as failed.
     void failStore(const QString &error);
     void finish(const QString &error);

@@ -1,8 +1,8 @@
 #include "send_message.h"
 
 #include "app/logger.h"
+#include "miner/parse_ip_utils.h"
 
-#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -10,9 +10,7 @@ namespace {
 // The values of the address placeholders come from the miners' own replies: only an IPv4 address (or nothing)
 // may take their place, so a reply cannot add fields or a second command line.
 bool isAddressOrEmpty(const QString &value) {
-    static const QRegularExpression address(QRegularExpression::anchoredPattern(QStringLiteral(
-        "((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")));
-    return value.isEmpty() || address.match(value).hasMatch();
+    return value.isEmpty() || ParseIpUtils::segmentType(value) == 1; // form 1 is a single plain address
 }
 
 // Replaces every placeholder with the field's value; false when the field is needed but absent or not an address.

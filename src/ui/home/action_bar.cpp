@@ -128,7 +128,11 @@ void ActionBar::resizeEvent(QResizeEvent *event) {
 void ActionBar::setSelectedCount(int count) {
     const bool wasShown = m_selected > 0;
     m_selected = count;
-    retranslate();
+    // Every tick lands here: the buttons are fitted again only when the count takes another width.
+    const int countWidth = m_count->sizeHint().width();
+    showCount();
+    if (m_count->sizeHint().width() != countWidth)
+        fitButtons();
     if (wasShown == (count > 0))
         return;
     // Slides in from above and out again inside its own room.
@@ -155,8 +159,12 @@ QPushButton *ActionBar::button(const QString &code) const {
     return nullptr;
 }
 
-void ActionBar::retranslate() {
+void ActionBar::showCount() {
     m_count->setText(tr_(QStringLiteral("已选择")) + QStringLiteral(": ") + QString::number(m_selected));
+}
+
+void ActionBar::retranslate() {
+    showCount();
     m_more->setToolTip(tr_(QStringLiteral("更多")));
     fitButtons();
 }

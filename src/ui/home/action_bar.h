@@ -29,6 +29,7 @@ protected:
 
 private:
     void retranslate();
+    void showCount();
     void refreshIcons();
     void fitButtons();
 
