@@ -1,4 +1,5 @@
 #include "cli_commands.h"
+#include "port/view_regions.h"
 
 #include "app/control_text.h"
 #include "app/translation_library.h"
@@ -77,7 +78,7 @@ int scan(ConsoleUiPort &ui) {
     ScanCoordinator &scanner = controller.scanner();
     int lastPercent = -1;
     QObject::connect(&scanner, &ScanCoordinator::regionChanged, &controller, [&](const QString &region) {
-        if (region != QLatin1String("scan_progress_indicator") || !scanner.isScanning())
+        if (region != ViewRegion::scanProgress || !scanner.isScanning())
             return;
         const int percent = int(scanner.progress() * 100);
         if (percent != lastPercent)

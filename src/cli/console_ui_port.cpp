@@ -8,7 +8,10 @@ QString ConsoleUiPort::render(const UiText &text) {
     QVariantMap parameters;
     for (const auto &[name, value] : text.params)
         parameters.insert(name, value);
-    return Translate::text(text.key, parameters);
+    QString shown = Translate::text(text.key, parameters);
+    for (const UiText &line : text.nextLines)
+        shown += QLatin1Char('\n') + render(line);
+    return shown;
 }
 
 void ConsoleUiPort::alert(const UiText &title, const UiText &message) {
@@ -24,8 +27,11 @@ void ConsoleUiPort::confirm(const UiText &, const UiText &, bool, std::function<
         done(true);
 }
 
-void ConsoleUiPort::showMessage(const UiText &message, const UiText &, std::function<void()>) {
+void ConsoleUiPort::showMessage(const UiText &message, const UiText &, std::function<void()>,
+                                std::function<void()> closed) {
     std::printf("%s\n", qPrintable(render(message)));
+    if (closed)
+        closed();
 }
 
 void ConsoleUiPort::loadingError(const UiText &text) {

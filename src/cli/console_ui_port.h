@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/ui_port.h"
+#include "port/ui_port.h"
 
 #include <QStringList>
 
@@ -10,7 +10,8 @@ class ConsoleUiPort : public UiPort {
 public:
     void alert(const UiText &title, const UiText &message) override;
     void confirm(const UiText &title, const UiText &message, bool destructive, std::function<void(bool)> done) override;
-    void showMessage(const UiText &message, const UiText &actionLabel, std::function<void()> action) override;
+    void showMessage(const UiText &message, const UiText &actionLabel, std::function<void()> action,
+                     std::function<void()> closed) override;
     void showLoading(const UiText &, int) override {}
     void loadingSuccess(const UiText &, int) override {}
     void loadingError(const UiText &text) override;

@@ -7,12 +7,13 @@ QString tr_(const QString &key) {
 }
 
 QString tr_(const UiText &text) {
-    if (text.params.isEmpty())
-        return Translate::text(text.key);
     QVariantMap parameters;
     for (const auto &[name, value] : text.params)
         parameters.insert(name, value);
-    return Translate::text(text.key, parameters);
+    QString shown = parameters.isEmpty() ? Translate::text(text.key) : Translate::text(text.key, parameters);
+    for (const UiText &line : text.nextLines)
+        shown += QLatin1Char('\n') + tr_(line);
+    return shown;
 }
 
 UiLanguage &UiLanguage::instance() {

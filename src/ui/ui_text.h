@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/ui_port.h"
+#include "port/ui_port.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/ui_port.h"
+#include "port/ui_port.h"
 
 #include <QStringList>
 
@@ -23,8 +23,17 @@ public:
         if (done)
             done(confirmAnswer);
     }
-    void showMessage(const UiText &message, const UiText &, std::function<void()>) override {
-        calls << QStringLiteral("message:") + message.key;
+    void showMessage(const UiText &message, const UiText &actionLabel, std::function<void()> action,
+                     std::function<void()> closed) override {
+        QString text = message.key;
+        for (const UiText &line : message.nextLines)
+            text += QLatin1Char('\n') + line.key;
+        calls << QStringLiteral("message:") + text;
+        messages.append(message);
+        lastAction = actionLabel.isEmpty() ? std::function<void()>() : std::move(action);
+        lastActionLabel = actionLabel.key;
+        if (closed)
+            closed();
     }
     void showLoading(const UiText &, int) override { calls << QStringLiteral("loading"); }
     void loadingSuccess(const UiText &text, int) override { calls << QStringLiteral("success:") + text.key; }
@@ -62,4 +71,7 @@ public:
     }
 
     QStringList open;
+    QList<UiText> messages;  // every message shown, with its parameters
+    QString lastActionLabel; // the action of the latest message, if it had one
+    std::function<void()> lastAction;
 };

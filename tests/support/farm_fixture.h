@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/home_services.h"
+#include "port/home_services.h"
 #include "service/place_service.h"
 #include "service/service_bootstrap.h"
 #include "sim_farm.h"

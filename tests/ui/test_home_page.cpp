@@ -5,11 +5,11 @@
 #include "farm_fixture.h"
 #include "home/action_bar.h"
 #include "home/data_pager.h"
-#include "home/detail_content.h"
 #include "home/machine_grid_view.h"
 #include "home/machine_table_model.h"
 #include "home/pc_home_page.h"
 #include "home/pc_search_widget.h"
+#include "home/sheets/machine_detail_sheet.h"
 #include "service/config_service.h"
 #include "service/db_service.h"
 #include "service/place_service.h"
@@ -112,9 +112,9 @@ private slots:
         page->openDetail(id);
         auto *frame = window->uiPort().openedSheet(QStringLiteral("machine_detail"));
         QVERIFY(frame);
-        auto *detail = qobject_cast<DetailContent *>(frame->content());
+        auto *detail = qobject_cast<MachineDetailSheet *>(frame->content());
         QVERIFY(detail && detail->hasRecord());
-        QSignalSpy done(detail, &DetailContent::rawFinished);
+        QSignalSpy done(detail, &MachineDetailSheet::rawFinished);
         detail->requestRaw();
         QVERIFY(
             done.wait(15000)); // the refresh, the success mark (1 s) and the dismiss (0.5 s); slower on a busy machine
@@ -135,8 +135,8 @@ private slots:
     void detailOfARecordThatHasGoneSaysSo() {
         const qint64 id = controller->table().rows().first().id.value();
         page->openDetail(id);
-        auto *detail =
-            qobject_cast<DetailContent *>(window->uiPort().openedSheet(QStringLiteral("machine_detail"))->content());
+        auto *detail = qobject_cast<MachineDetailSheet *>(
+            window->uiPort().openedSheet(QStringLiteral("machine_detail"))->content());
         DbService::to()->machineDao->cleanMachineLog(); // as a scan does
         emit controller->regionChanged(QStringLiteral("machine_detail_sheet_page"));
         QVERIFY(!detail->hasRecord());

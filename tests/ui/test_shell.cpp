@@ -3,8 +3,8 @@
 
 #include "app/service_registry.h"
 #include "controller/pc_navigator_controller.h"
-#include "controller/ui_port.h"
 #include "miner/web_client.h"
+#include "port/ui_port.h"
 #include "shell/main_page.h"
 #include "shell/main_window.h"
 #include "shell/navigation_rail.h"

@@ -1,6 +1,7 @@
 #include "machine_table_state.h"
 
 #include "app/logger.h"
+#include "app/temperature_unit.h"
 #include "db/machine_log_dao.h"
 
 MachineTableState::MachineTableState(MachineLogDao *dao, std::function<QString()> currentPlaceId, QObject *parent)
@@ -15,6 +16,10 @@ bool MachineTableState::loadPage(int page, int pageSize, const QString &search) 
     }
     emit rowsReloaded();
     return true;
+}
+
+QString MachineTableState::tempUnitLabel() const {
+    return TemperatureUnit::label(m_tempUnit);
 }
 
 void MachineTableState::countRecords() {

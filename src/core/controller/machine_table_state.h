@@ -37,6 +37,12 @@ public:
     // 1 when there is nothing or no page size; otherwise the count divided by the page size, rounded up.
     int calculatePageCount() const;
 
+    // The temperature unit the cells are shown in (the setting: absent or 1 Celsius, 2 Fahrenheit) and the label
+    // the column titles carry (" °C " or " °F "). The controller sets it from the setting.
+    std::optional<qint64> tempUnit() const { return m_tempUnit; }
+    QString tempUnitLabel() const;
+    void setTempUnit(std::optional<qint64> unit) { m_tempUnit = unit; }
+
     // The selection, keyed by record id, in the order of selection; values are snapshots of the rows.
     const QList<qint64> &selectedIds() const { return m_selectionOrder; }
     QList<MachineLogModel> selectedMachines() const;
@@ -58,6 +64,7 @@ private:
     int m_rowsPerPage = defaultRowsPerPage;
     int m_totalCount = 0;
     QString m_searchText;
+    std::optional<qint64> m_tempUnit;
     QList<qint64> m_selectionOrder;
     QHash<qint64, MachineLogModel> m_multipleMap;
 };

@@ -1,15 +1,22 @@
 #include "pc_home_controller.h"
 
+#include "port/view_regions.h"
+
 #include "app/logger.h"
 #include "app/service_registry.h"
 #include "app/settings_errors.h"
 #include "app/temperature_unit.h"
-#include "controller/ui_port.h"
+#include "controller/batch_command_runner.h"
+#include "controller/change_pool_controller.h"
+#include "controller/send_command_controller.h"
+#include "controller/simple_command_flow.h"
+#include "controller/switch_mode_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
 #include "miner/hi_constant_commands.h"
+#include "port/ui_port.h"
 #include "service/place_service.h"
 
 #include <QDir>
@@ -18,15 +25,49 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
     : QObject(parent), m_services(services), m_columns(std::make_unique<ColumnLayout>()),
       m_table(std::make_unique<MachineTableState>(services.machineDao,
                                                   [place = services.place] { return place->currentPlaceId(); })),
-      m_scan(std::make_unique<ScanCoordinator>(services, m_table.get())),
+      m_scan(std::make_unique<ScanCoordinator>(services)),
       m_autoScan(std::make_unique<AutoScanTimer>(
           services.place, [this] { return isScanning(); }, [this] { reScan(); })),
-      m_detail(std::make_unique<MachineDetailRefresh>(services.place, services.machineDao)) {
+      m_detail(std::make_unique<MachineDetailRefresh>(services.place, services.machineDao)),
+      m_runner(std::make_unique<BatchCommandRunner>(services, m_table.get())),
+      m_simple(std::make_unique<SimpleCommandFlow>(services, m_table.get(), m_runner.get())),
+      m_sendCommand(std::make_unique<SendCommandController>(m_table.get(), m_runner.get())),
+      m_changePool(std::make_unique<ChangePoolController>(services, m_table.get(), m_runner.get())),
+      m_switchMode(std::make_unique<SwitchModeController>(services, m_table.get(), m_runner.get())) {
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(reloadIntervalMs);
+    connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
+        if (m_reloadPending)
+            reloadFirstPage();
+    });
+    // The table follows the scan; these run before anyone else hears the scan's signals.
+    connect(m_scan.get(), &ScanCoordinator::tableEmptied, this, &PcHomeController::onTableEmptied);
+    connect(m_scan.get(), &ScanCoordinator::recordsStored, this, &PcHomeController::reloadFirstPage);
+    connect(m_scan.get(), &ScanCoordinator::passEnded, this, [this] {
+        if (m_reloadPending)
+            reloadFirstPageNow();
+        m_table->countRecords();
+        emit regionChanged(ViewRegion::dataPager);
+    });
+    connect(m_scan.get(), &ScanCoordinator::scanFinished, this, &PcHomeController::onScanEnded);
     connect(m_scan.get(), &ScanCoordinator::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_detail.get(), &MachineDetailRefresh::stored, this, &PcHomeController::reloadAfterRefresh);
     connect(m_columns.get(), &ColumnLayout::storeFailed, this, [this](const QString &file) {
         m_services.ui->alert(QStringLiteral("注意"), UiText(SettingsWriteError::messageKey(), {{"file", file}}));
     });
+    connect(m_runner.get(), &BatchCommandRunner::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_sendCommand.get(), &SendCommandController::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_changePool.get(), &ChangePoolController::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_switchMode.get(), &SwitchModeController::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_changePool.get(), &ChangePoolController::poolSettingsRequested, this, [this] {
+        // Until the settings screen has its pool page, say where profiles are added.
+        m_services.ui->showMessage(QStringLiteral("请先在设置中添加矿池"));
+        emit poolSettingsRequested();
+    });
+    if (m_services.place) {
+        connect(m_services.place, &PlaceService::placesChanged, this, &PcHomeController::farmChanged);
+        connect(m_services.place, &PlaceService::segmentsChanged, this, &PcHomeController::farmChanged);
+    }
 }
 
 PcHomeController::~PcHomeController() {
@@ -47,18 +88,56 @@ void PcHomeController::onInit() {
     m_table->countRecords();
     m_autoScan->stopScanTimer();
     m_autoScan->startScanTimer();
-    emit regionChanged(QStringLiteral("pc_home"));
+    emit regionChanged(ViewRegion::pcHome);
     notifyTable();
-    emit regionChanged(QStringLiteral("segment_button"));
+    emit regionChanged(ViewRegion::segmentButton);
 }
 
 void PcHomeController::onClose() {
     m_autoScan->stopScanTimer();
     m_scan->cancel();
+    m_runner->cancelAll();
 }
 
 void PcHomeController::reScan() {
+    if (!m_scan->isScanning()) {
+        m_table->setSearchText(QString());
+        m_table->clearSelection();
+        emit regionChanged(ViewRegion::homeSearch);
+        emit regionChanged(ViewRegion::segmentButton);
+    }
     m_scan->reScan();
+}
+
+void PcHomeController::onTableEmptied() {
+    m_table->setPageIndex(1);
+    m_table->reload();
+    m_table->clearSelection();
+    m_table->countRecords();
+    notifyTable();
+}
+
+void PcHomeController::onScanEnded() {
+    if (m_reloadPending)
+        reloadFirstPageNow();
+    m_table->countRecords(); // what is stored now, whatever the passes found
+    notifyTable();
+}
+
+void PcHomeController::reloadFirstPage() {
+    if (m_reloadTimer.isActive()) {
+        m_reloadPending = true;
+        return;
+    }
+    reloadFirstPageNow();
+    m_reloadTimer.start();
+}
+
+void PcHomeController::reloadFirstPageNow() {
+    m_reloadPending = false;
+    m_table->setPageIndex(1);
+    m_table->reload();
+    notifyTable();
 }
 
 bool PcHomeController::isScanning() const {
@@ -79,14 +158,14 @@ void PcHomeController::changeRowsPerPage(std::optional<int> value) {
     m_table->setRowsPerPage(*value);
     m_table->setPageIndex(1);
     m_table->reload();
-    emit regionChanged(QStringLiteral("pc_home"));
+    emit regionChanged(ViewRegion::pcHome);
     notifyTable();
 }
 
 void PcHomeController::onPageNavigationEnd(int index) {
     m_table->setPageIndex(index + 1);
     m_table->reload();
-    emit regionChanged(QStringLiteral("pc_home"));
+    emit regionChanged(ViewRegion::pcHome);
     notifyTable();
 }
 
@@ -95,7 +174,7 @@ void PcHomeController::onSubmitted(const QString &text) {
     m_table->clearSelection();
     m_table->setPageIndex(1);
     m_table->reload();
-    emit regionChanged(QStringLiteral("pc_home"));
+    emit regionChanged(ViewRegion::pcHome);
     notifyTable();
 }
 
@@ -104,7 +183,7 @@ void PcHomeController::refreshDataSource() {
     m_table->clearSelection();
     m_table->reload();
     m_table->countRecords();
-    emit regionChanged(QStringLiteral("pc_home"));
+    emit regionChanged(ViewRegion::pcHome);
     notifyTable();
 }
 
@@ -128,38 +207,96 @@ QFuture<QString> PcHomeController::getNewMachineDetailAntminer(const MachineLogM
 
 void PcHomeController::reloadAfterRefresh() {
     m_table->reload();
-    emit regionChanged(QStringLiteral("machine_detail_sheet_page"));
+    emit regionChanged(ViewRegion::machineDetailSheet);
     notifyTable();
 }
 
 void PcHomeController::notifyTable() {
-    emit regionChanged(QStringLiteral("data_table"));
-    emit regionChanged(QStringLiteral("data_pager"));
+    emit regionChanged(ViewRegion::dataTable);
+    emit regionChanged(ViewRegion::dataPager);
 }
 
 void PcHomeController::onChangeCustomColumns(const CustomColumnsModel &model) {
     m_columns->onChangeCustomColumns(model);
-    emit regionChanged(QStringLiteral("pc_home"));
-    emit regionChanged(QStringLiteral("custom_columns_dialog"));
+    emit regionChanged(ViewRegion::pcHome);
+    emit regionChanged(ViewRegion::customColumnsDialog);
     notifyTable();
 }
 
 void PcHomeController::reorderGridColumns(int from, std::optional<int> to) {
     m_columns->reorderGridColumns(from, to);
-    emit regionChanged(QStringLiteral("pc_home"));
+    emit regionChanged(ViewRegion::pcHome);
     notifyTable();
-    emit regionChanged(QStringLiteral("segment_button"));
+    emit regionChanged(ViewRegion::segmentButton);
+}
+
+QString PcHomeController::currentPlaceName() const {
+    return m_services.place ? m_services.place->currentPlaceName() : QString();
+}
+
+QStringList PcHomeController::currentEnabledSegments() const {
+    return m_services.place ? m_services.place->currentEnableSegment() : QStringList();
+}
+
+void PcHomeController::openCustomColumns() {
+    openSheet(SheetId::customColumns);
 }
 
 void PcHomeController::onSegmentPressed(const QString &code) {
-    QString label;
+    std::optional<KeyValueModel> entry;
     for (const KeyValueModel &button : HiConstant::buttonListTxt())
         if (button.key == code)
-            label = button.value.toString();
+            entry = button;
+    const QString label = entry ? entry->value.toString() : QString();
     Logger::log(QStringLiteral("点击按钮: ") + code + QStringLiteral(", value: ") + label);
+    if (!entry)
+        return;
+    static const QStringList simple{"1", "2", "3", "8", "10", "11", "13"};
+    if (simple.contains(code)) {
+        buildCommonCommandDialog(*entry);
+    } else if (code == QLatin1String("5")) {
+        openSheet(SheetId::switchMode);
+    } else if (code == QLatin1String("6")) {
+        openSheet(SheetId::sendCommand);
+    } else if (code == QLatin1String("7")) {
+        openSheet(SheetId::changePool);
+    } else {
+        // Change IP, upgrade, monitoring and export have no sheet yet.
+        Logger::log(QStringLiteral("该功能尚未开放: ") + label);
+        m_services.ui->showMessage(UiText(label).addLine(UiText(QStringLiteral("该功能尚未开放"))));
+    }
+}
+
+void PcHomeController::buildCommonCommandDialog(const KeyValueModel &entry) {
+    m_simple->buildCommonCommandDialog(entry);
+}
+
+void PcHomeController::openSheet(const QString &sheetId) {
+    m_sheetStack.removeAll(sheetId);
+    m_sheetStack << sheetId;
+    m_services.ui->openSheet(sheetId);
+}
+
+void PcHomeController::closeDialog() {
+    Logger::log(QStringLiteral("关闭当前弹窗"));
+    while (!m_sheetStack.isEmpty()) {
+        const QString sheetId = m_sheetStack.takeLast();
+        if (m_services.ui->isSheetOpen(sheetId)) {
+            m_services.ui->closeSheet(sheetId);
+            break;
+        }
+    }
+    m_sendCommand->reset();
+    m_changePool->reset();
+    m_switchMode->reset();
+}
+
+void PcHomeController::openDetail(qint64 id) {
+    m_services.ui->closeSheet(SheetId::machineDetail);
+    m_detailId = id;
+    openSheet(SheetId::machineDetail);
 }
 
 void PcHomeController::readTempUnit() {
-    m_tempUnit = TemperatureUnit::stored();
-    m_tempUnitLabel = TemperatureUnit::label(m_tempUnit);
+    m_table->setTempUnit(TemperatureUnit::stored());
 }

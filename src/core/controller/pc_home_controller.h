@@ -1,24 +1,27 @@
 #pragma once
 
 #include "controller/column_layout.h"
-#include "controller/home_services.h"
 #include "controller/machine_table_state.h"
+#include "model/key_value_model.h"
+#include "port/home_services.h"
 
 #include <QFuture>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 class AutoScanTimer;
+class BatchCommandRunner;
+class ChangePoolController;
 class MachineDetailRefresh;
-class MachineLogDao;
-class PlaceService;
 class ScanCoordinator;
-class ScanIpDao;
-class UiPort;
+class SendCommandController;
+class SimpleCommandFlow;
+class SwitchModeController;
 
-// The hub of the machine table: its state, scanning, auto-scan and the single-machine refresh.
-// Each family of operations lives in a class of its own; this controller forwards to them and
-// tells the screens which view regions to redraw.
+// The hub of the machine table: its state, scanning, auto-scan, the single-machine refresh and the batch
+// operations on the selection. Each family of operations lives in a class of its own; this controller
+// forwards to them, opens their sheets and tells the screens which view regions to redraw.
 class PcHomeController : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +41,10 @@ public:
     ScanCoordinator &scanner() { return *m_scan; }
     AutoScanTimer &autoScan() { return *m_autoScan; }
     MachineDetailRefresh &detailRefresh() { return *m_detail; }
+    BatchCommandRunner &batches() { return *m_runner; }
+    SendCommandController &sendCommands() { return *m_sendCommand; }
+    ChangePoolController &changePools() { return *m_changePool; }
+    SwitchModeController &switchModes() { return *m_switchMode; }
 
     // Scanning
     void reScan();
@@ -53,28 +60,49 @@ public:
     void onSearchCleared() { m_table->setSearchText(QString()); }
     void refreshDataSource();
     // " °C " or " °F ", from the temperature-unit setting; tempUnit() is the setting itself (1 or 2).
-    QString tempUnitLabel() const { return m_tempUnitLabel; }
-    std::optional<qint64> tempUnit() const { return m_tempUnit; }
+    QString tempUnitLabel() const { return m_table->tempUnitLabel(); }
+    std::optional<qint64> tempUnit() const { return m_table->tempUnit(); }
+    // The current farm as the footer shows it.
+    QString currentPlaceName() const;
+    QStringList currentEnabledSegments() const;
 
     // Columns
     void onChangeCustomColumns(const CustomColumnsModel &model);
     void reorderGridColumns(int from, std::optional<int> to);
+    void openCustomColumns();
 
-    // Action buttons of the selection.
+    // Action buttons of the selection: `code` is a key of buttonListTxt.
     void onSegmentPressed(const QString &code);
+    void buildCommonCommandDialog(const KeyValueModel &entry);
+    // Closes the sheet in front and empties every sheet's inputs.
+    void closeDialog();
 
     // Single machine: the stored record of an id, absent when it has gone (a scan emptied the table).
     std::optional<MachineLogModel> machineById(qint64 id) const;
     QFuture<QString> getNewMachineDetail(const MachineLogModel &record);
     QFuture<QString> getNewMachineDetailAntminer(const MachineLogModel &record);
+    // Opens the detail sheet of one machine; detailId() is the machine it shows.
+    void openDetail(qint64 id);
+    qint64 detailId() const { return m_detailId; }
 
 signals:
     void regionChanged(const QString &regionId);
+    // The current farm, its name or its segments changed.
+    void farmChanged();
+    // The operator is to be taken to the pool settings (change pool without any profile).
+    void poolSettingsRequested();
 
 private:
+    void openSheet(const QString &sheetId);
     void reloadAfterRefresh();
     void notifyTable();
     void readTempUnit();
+    // Page 1 is reloaded after stored scan blocks at most once per reloadIntervalMs, so a hundred workers do not
+    // spend the UI thread on reloading the same page; the last reload is never skipped.
+    void reloadFirstPage();
+    void reloadFirstPageNow();
+    void onTableEmptied();
+    void onScanEnded();
 
     Services m_services;
     std::unique_ptr<ColumnLayout> m_columns;
@@ -82,6 +110,14 @@ private:
     std::unique_ptr<ScanCoordinator> m_scan;
     std::unique_ptr<AutoScanTimer> m_autoScan;
     std::unique_ptr<MachineDetailRefresh> m_detail;
-    QString m_tempUnitLabel = QStringLiteral(" °C ");
-    std::optional<qint64> m_tempUnit;
+    std::unique_ptr<BatchCommandRunner> m_runner;
+    std::unique_ptr<SimpleCommandFlow> m_simple;
+    std::unique_ptr<SendCommandController> m_sendCommand;
+    std::unique_ptr<ChangePoolController> m_changePool;
+    std::unique_ptr<SwitchModeController> m_switchMode;
+    QStringList m_sheetStack; // sheets this controller opened, the one in front last
+    qint64 m_detailId = 0;
+    QTimer m_reloadTimer;
+    bool m_reloadPending = false;
+    static constexpr int reloadIntervalMs = 250;
 };

@@ -1,4 +1,5 @@
 #include "controller/pc_navigator_controller.h"
+#include "port/view_regions.h"
 
 #include "app/logger.h"
 #include "app/maker_addresses.h"
@@ -6,7 +7,7 @@
 #include <QPointer>
 
 namespace {
-const QString kNavigatorRegion = QStringLiteral("pc_navigator");
+const QString kNavigatorRegion = ViewRegion::pcNavigator;
 }
 
 QUrl PcNavigatorController::defaultHomeUrl() {

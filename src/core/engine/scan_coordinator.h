@@ -1,37 +1,30 @@
 #pragma once
 
-#include "controller/home_services.h"
-#include "engine/worker_pass.h"
+#include "engine/machine_operation.h"
 #include "model/miner_family.h"
 #include "model/scan_ip_model.h"
+#include "port/home_services.h"
 
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class MachineLogDao;
-class MachineTableState;
-class PlaceService;
-class ScanIpDao;
-class UiPort;
-
 // The full scan of the current farm: the farm's enabled segments give the stored addresses, the
-// machine table is emptied, and two passes of workers (Tessel and Antminer) ask every address
-// both ways at the same time. Each block of replies becomes stored records on the main thread and
-// page 1 is reloaded, so the operator watches the table fill up.
+// stored machines are emptied, and two passes of workers (Tessel and Antminer) ask every address
+// both ways at the same time. Each block of replies becomes stored records on the main thread; the
+// owner of the table reloads it on recordsStored(), so the operator watches the table fill up.
 class ScanCoordinator : public QObject {
     Q_OBJECT
 public:
     using Services = HomeServices;
 
-    ScanCoordinator(Services services, MachineTableState *table, QObject *parent = nullptr);
+    explicit ScanCoordinator(Services services, QObject *parent = nullptr);
     ~ScanCoordinator() override;
 
     // Starts a scan and returns once both passes run. A scan is one at a time: while one runs,
-    // another request is logged and ignored.
-    void reScan();
+    // another request is logged and ignored (and false is returned).
+    bool reScan();
     // Ends the running passes at once (their workers stop within a poll slice).
     void cancel();
 
@@ -47,18 +40,21 @@ public:
 signals:
     void regionChanged(const QString &regionId);
     void scanningChanged(bool scanning);
+    // The stored machines were emptied for the new scan.
+    void tableEmptied();
+    // A block of records was stored.
+    void recordsStored();
+    // One of the two passes has ended while the other still runs.
+    void passEnded();
     // The scan has ended; totalCount is the number of records stored now. `error` is empty for a scan that
     // stored everything it found; otherwise the scan stopped because the database could not store, and says why.
     void scanFinished(int totalCount, const QString &error);
 
 private:
     void startPass(const QList<QList<ScanIpModel>> &shards, MinerFamily family);
-    void handleBlock(const QStringList &entries, MinerFamily family);
-    void passFinished(WorkerPass *pass);
-    // Page 1 is reloaded after stored blocks, at most once per reloadIntervalMs, so a hundred workers
-    // do not spend the UI thread on reloading the same page; the last reload is never skipped.
-    void reloadFirstPage();
-    void reloadNow();
+    void handleBlock(const QList<MachineResult> &results, MinerFamily family);
+    void passFinished(MachineOperation *pass, const MachineOperationOutcome &outcome);
+    int storedCount() const;
     void setScanning(bool scanning);
     // Runs a store on the database; when it fails, logs with failureLog, ends the scan as failed and returns false.
     bool store(const QString &failureLog, const std::function<void()> &work);
@@ -67,14 +63,10 @@ private:
     void finish(const QString &error);
 
     Services m_services;
-    MachineTableState *m_table;
-    std::vector<std::unique_ptr<WorkerPass>> m_passes;
+    std::vector<std::unique_ptr<MachineOperation>> m_passes;
     bool m_isScanning = false;
     int m_scanTotal = 0;
     int m_scanDone = 0;
     int m_timeoutMs = 5000;
-    QTimer m_reloadTimer;
-    bool m_reloadPending = false;
     QString m_failure; // why the running scan could not store, empty while it can
-    static constexpr int reloadIntervalMs = 250;
 };

@@ -17,31 +17,30 @@ namespace {
 
 const QString kNoResponse = QStringLiteral("未响应");
 
-struct Entry {
-    QString ip;
-    QStringList values;
-};
+using Entry = MachineResult;
 
-// Absent for entries of an address that did not answer.
-std::optional<Entry> decodeEntry(const QString &text) {
-    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-    Entry entry{object.value(QLatin1String("key")).toString(), {}};
-    for (const QJsonValue &value : object.value(QLatin1String("value")).toArray())
-        entry.values << value.toString();
-    if (entry.ip.isEmpty() || entry.values.isEmpty() || entry.values.first() == kNoResponse)
-        return std::nullopt;
-    return entry;
+// An address that did not answer has no record.
+bool answered(const Entry &entry) {
+    return !entry.values.isEmpty() && entry.values.first() != kNoResponse;
 }
 
 QString valueAt(const Entry &entry, int index) {
     return entry.values.value(index);
 }
 
+QList<MachineResult> decodeAll(const QStringList &entries) {
+    QList<MachineResult> results;
+    for (const QString &text : entries)
+        if (std::optional<MachineResult> result = MachineResults::decode(text))
+            results << *result;
+    return results;
+}
+
 // Each builder gives the record of an entry, nothing when the reply is of the other family, and
 // throws when the reply has a shape it cannot read.
 std::optional<MachineLogModel> tesselRecord(const Entry &entry, const Context &context) {
     MachineLogModel record = ParseMachineLogUtils::parse(valueAt(entry, 0));
-    record.ip = entry.ip;
+    record.ip = entry.key;
     record.placeId = context.placeId;
     record.machineType = MinerFamilies::machineTypeText(MinerFamily::Tessel);
 
@@ -55,7 +54,7 @@ std::optional<MachineLogModel> tesselRecord(const Entry &entry, const Context &c
         try {
             applyTesselPools(record, pools, users);
         } catch (const std::exception &error) {
-            Logger::log(QStringLiteral("ip:") + entry.ip + QStringLiteral(",解析矿池数据出现异常: ") +
+            Logger::log(QStringLiteral("ip:") + entry.key + QStringLiteral(",解析矿池数据出现异常: ") +
                         QString::fromUtf8(error.what()));
         }
     }
@@ -73,7 +72,7 @@ std::optional<MachineLogModel> antminerRecord(const Entry &entry, const Context 
     if (!AntminerStatsParser::isAntminerStats(valueAt(entry, 0)))
         return std::nullopt;
     MachineLogModel record;
-    record.ip = entry.ip;
+    record.ip = entry.key;
     record.placeId = context.placeId;
     record.machineType = MinerFamilies::machineTypeText(MinerFamily::Antminer);
     AntminerStatsParser::fillStats(record, valueAt(entry, 0), AntminerStatsParser::Mode::Scan);
@@ -84,24 +83,23 @@ std::optional<MachineLogModel> antminerRecord(const Entry &entry, const Context 
         const auto result = AntminerStatsParser::fillPools(record, pools, AntminerStatsParser::Mode::Scan);
         users = result.users;
         if (result.error)
-            Logger::log(QStringLiteral("ip:") + entry.ip + QStringLiteral(",解析矿池数据出现异常: ") + *result.error);
+            Logger::log(QStringLiteral("ip:") + entry.key + QStringLiteral(",解析矿池数据出现异常: ") + *result.error);
     }
     applyAlerts(record, users, *context.alerts);
     return record;
 }
 
 template <typename Build>
-QList<MachineLogModel> buildRecords(const QStringList &entries, const Context &context, Build build) {
+QList<MachineLogModel> buildRecords(const QList<MachineResult> &entries, const Context &context, Build build) {
     QList<MachineLogModel> records;
-    for (const QString &text : entries) {
-        const std::optional<Entry> entry = decodeEntry(text);
-        if (!entry)
+    for (const Entry &entry : entries) {
+        if (!answered(entry))
             continue;
         try {
-            if (const std::optional<MachineLogModel> record = build(*entry, context))
+            if (const std::optional<MachineLogModel> record = build(entry, context))
                 records << *record;
         } catch (const std::exception &error) {
-            Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ip:") + entry->ip + QStringLiteral(", ") +
+            Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ip:") + entry.key + QStringLiteral(", ") +
                         QString::fromUtf8(error.what()));
         }
     }
@@ -110,12 +108,20 @@ QList<MachineLogModel> buildRecords(const QStringList &entries, const Context &c
 
 } // namespace
 
+QList<MachineLogModel> tesselRecords(const QList<MachineResult> &results, const Context &context) {
+    return buildRecords(results, context, tesselRecord);
+}
+
+QList<MachineLogModel> antminerRecords(const QList<MachineResult> &results, const Context &context) {
+    return buildRecords(results, context, antminerRecord);
+}
+
 QList<MachineLogModel> tesselRecords(const QStringList &entries, const Context &context) {
-    return buildRecords(entries, context, tesselRecord);
+    return tesselRecords(decodeAll(entries), context);
 }
 
 QList<MachineLogModel> antminerRecords(const QStringList &entries, const Context &context) {
-    return buildRecords(entries, context, antminerRecord);
+    return antminerRecords(decodeAll(entries), context);
 }
 
 void applyVersion(MachineLogModel &record, const QString &versionReply) {

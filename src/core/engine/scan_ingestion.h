@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/machine_result.h"
 #include "model/machine_log_model.h"
 
 #include <QStringList>
@@ -19,6 +20,9 @@ struct Context {
 
 using PoolUsers = std::array<std::optional<QString>, 3>;
 
+QList<MachineLogModel> tesselRecords(const QList<MachineResult> &results, const Context &context);
+QList<MachineLogModel> antminerRecords(const QList<MachineResult> &results, const Context &context);
+// The same from the JSON texts the workers send; an entry that cannot be read is skipped.
 QList<MachineLogModel> tesselRecords(const QStringList &entries, const Context &context);
 QList<MachineLogModel> antminerRecords(const QStringList &entries, const Context &context);
 

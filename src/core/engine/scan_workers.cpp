@@ -1,10 +1,8 @@
 #include "scan_workers.h"
 
 #include "app/logger.h"
+#include "engine/machine_result.h"
 #include "miner/tcp_utils.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace ScanWorkers {
 namespace {
@@ -15,11 +13,6 @@ struct FollowUp {
     QString command;
     QString failureLog;
 };
-
-QString entryText(const QString &ip, const QStringList &values) {
-    const QJsonObject entry{{QStringLiteral("key"), ip}, {QStringLiteral("value"), QJsonArray::fromStringList(values)}};
-    return QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
-}
 
 // Asks one address: the first command decides whether it answers at all; each later command
 // contributes its reply or the empty text, so the entry length is fixed once the first answered.
@@ -68,7 +61,7 @@ void walkShard(const QList<ScanIpModel> &addresses, const QString &first, const 
         if (!address.ip || !address.port) {
             Logger::log(QStringLiteral("扫描机器出现异常: ") + address.toString());
         } else {
-            block << entryText(*address.ip, queryAddress(address, first, followUps, context, timeoutMs));
+            block << MachineResults::encode(*address.ip, queryAddress(address, first, followUps, context, timeoutMs));
             blockBytes += block.last().size() * qint64(sizeof(QChar));
         }
         if (++blockAddresses == kBlockSize || blockBytes >= kBlockBytes)

@@ -25,6 +25,16 @@ void WorkerContext::sendBlock(const QStringList &entries) const {
     send(0, entries);
 }
 
+bool WorkerContext::pause(int ms) const {
+    constexpr int sliceMs = 50;
+    for (int waited = 0; waited < ms; waited += sliceMs) {
+        if (stopRequested())
+            return false;
+        QThread::msleep(qMin(sliceMs, ms - waited));
+    }
+    return !stopRequested();
+}
+
 void WorkerContext::sendSpecific(const QVariant &payload) const {
     send(2, payload);
 }

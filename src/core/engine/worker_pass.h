@@ -22,6 +22,8 @@ public:
     bool stopRequested() const { return m_stop->load(); }
     // Handed to blocking network calls so they return promptly when the pass is terminated.
     const std::atomic_bool *stopFlag() const { return m_stop.get(); }
+    // Waits `ms` milliseconds, or less when the pass stops; false when it stopped.
+    bool pause(int ms) const;
 
     // Message kind 0. While the blocks the main thread has not handled yet hold more than the pass's byte budget,
     // this waits (and gives up when the pass stops): slow handling holds the workers back instead of memory

@@ -23,7 +23,7 @@ MachineTableModel::MachineTableModel(MachineTableState *state, ColumnLayout *lay
     : QAbstractTableModel(parent), m_state(state), m_layout(layout) {
     if (m_layout)
         m_columns = m_layout->columnOrder();
-    m_tempUnitLabel = TemperatureUnit::label(TemperatureUnit::stored());
+    m_tempUnitLabel = m_state ? m_state->tempUnitLabel() : TemperatureUnit::label(std::nullopt);
     rebuildRows();
 
     if (m_state) {
@@ -217,7 +217,7 @@ bool MachineTableModel::isRowChecked(int row) const {
 
 void MachineTableModel::reload() {
     beginResetModel();
-    m_tempUnitLabel = TemperatureUnit::label(TemperatureUnit::stored());
+    m_tempUnitLabel = m_state ? m_state->tempUnitLabel() : TemperatureUnit::label(std::nullopt);
     rebuildRows();
     endResetModel();
     emit columnsChanged();
@@ -249,7 +249,7 @@ void MachineTableModel::rebuildRows() {
     m_rows.clear();
     if (!m_state)
         return;
-    const std::optional<qint64> tempUnit = TemperatureUnit::stored();
+    const std::optional<qint64> tempUnit = m_state->tempUnit();
     const int count = int(m_state->rows().size());
     m_rows.reserve(count);
     for (int recordIndex = 0; recordIndex < count; ++recordIndex)

@@ -1,14 +1,13 @@
 #include "home/pc_home_page.h"
+#include "port/view_regions.h"
 
 #include "controller/pc_home_controller.h"
 #include "engine/scan_coordinator.h"
 #include "home/action_bar.h"
-#include "home/custom_columns_sheet_page.h"
 #include "home/data_pager.h"
-#include "home/detail_content.h"
 #include "home/machine_grid_view.h"
 #include "home/pc_search_widget.h"
-#include "service/place_service.h"
+#include "home/sheets/home_sheets.h"
 #include "shell/qt_ui_port.h"
 #include "style/app_theme.h"
 #include "style/icon_library.h"
@@ -25,10 +24,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-const QString kDetailSheet = QStringLiteral("machine_detail");
-} // namespace
 
 PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_ui(ui) {
@@ -79,8 +74,7 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     connect(m_search, &PcSearchWidget::submitted, &controller, &PcHomeController::onSubmitted);
     connect(m_search, &PcSearchWidget::cleared, &controller, &PcHomeController::onSearchCleared);
     connect(m_rescan, &QPushButton::clicked, &controller, &PcHomeController::reScan);
-    connect(m_columns, &QPushButton::clicked, this,
-            [this] { CustomColumnsSheetPage::open(window(), &m_controller.columns()); });
+    connect(m_columns, &QPushButton::clicked, &controller, &PcHomeController::openCustomColumns);
     connect(m_actionBar, &ActionBar::actionPressed, &controller, &PcHomeController::onSegmentPressed);
     connect(m_pager, &DataPager::pageRequested, &controller, &PcHomeController::onPageNavigationEnd);
     connect(m_pager, &DataPager::rowsPerPageChosen, &controller,
@@ -89,25 +83,15 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
             [this](const QPoint &pos, qint64 id, const QString &, const QString &) { showContextMenu(pos, id); });
     connect(&controller, &PcHomeController::regionChanged, this, &PcHomePage::onRegion);
     connect(&controller.table(), &MachineTableState::selectionChanged, this, &PcHomePage::redrawSelection);
-    connect(&controller.scanner(), &ScanCoordinator::scanningChanged, this, [this] { onRegion("pc_home"); });
-    if (PlaceService *places = PlaceService::to()) {
-        connect(places, &PlaceService::placesChanged, this, &PcHomePage::redrawFarm);
-        connect(places, &PlaceService::segmentsChanged, this, &PcHomePage::redrawFarm);
-    }
+    connect(&controller.scanner(), &ScanCoordinator::scanningChanged, this, [this] { onRegion(ViewRegion::pcHome); });
+    connect(&controller, &PcHomeController::farmChanged, this, &PcHomePage::redrawFarm);
     connect(&UiLanguage::instance(), &UiLanguage::changed, this, &PcHomePage::retranslate);
     connect(&ThemeManager::instance(), &ThemeManager::changed, this, [this] {
         retranslate();
         update();
     });
 
-    m_ui.registerSheet(kDetailSheet, [this] {
-        SheetPage page;
-        page.titleKey = QStringLiteral("详情");
-        page.content = new DetailContent(m_controller, m_ui, m_detailId);
-        page.bounds.minimum = QSize(640, 680); // most of the window height, as the field list is long
-        page.bounds.maximum = QSize(760, 900);
-        return page;
-    });
+    HomeSheets::registerAll(m_ui, m_controller);
     retranslate();
 }
 
@@ -116,22 +100,20 @@ bool PcHomePage::showsEmptyImage() const {
 }
 
 void PcHomePage::openDetail(qint64 id) {
-    m_ui.closeSheet(kDetailSheet);
-    m_detailId = id;
-    m_ui.openSheet(kDetailSheet);
+    m_controller.openDetail(id);
 }
 
 void PcHomePage::onRegion(const QString &region) {
-    const bool all = region == QLatin1String("pc_home");
-    if (all || region == QLatin1String("scan_progress_indicator"))
+    const bool all = region == ViewRegion::pcHome;
+    if (all || region == ViewRegion::scanProgress)
         redrawProgress();
-    if (all || region == QLatin1String("segment_button"))
+    if (all || region == ViewRegion::segmentButton)
         redrawSelection();
-    if (all || region == QLatin1String("data_table"))
+    if (all || region == ViewRegion::dataTable)
         redrawTable();
-    if (all || region == QLatin1String("data_pager"))
+    if (all || region == ViewRegion::dataPager)
         redrawPager();
-    if (all || region == QLatin1String("home_search"))
+    if (all || region == ViewRegion::homeSearch)
         m_search->setText(m_controller.table().searchText());
 }
 
@@ -167,12 +149,9 @@ void PcHomePage::redrawPager() {
 }
 
 void PcHomePage::redrawFarm() {
-    PlaceService *places = PlaceService::to();
-    const QString name = places ? places->currentPlaceName() : QString();
-    m_farm->setText(tr_(QStringLiteral("当前场地")) + QStringLiteral(": ") + name);
+    m_farm->setText(tr_(QStringLiteral("当前场地")) + QStringLiteral(": ") + m_controller.currentPlaceName());
     QString tip = QStringLiteral("<b style='font-size:16px'>%1</b><br><br>").arg(tr_(QStringLiteral("启用的网段")));
-    if (places)
-        tip += places->currentEnableSegment().join(QStringLiteral("<br>"));
+    tip += m_controller.currentEnabledSegments().join(QStringLiteral("<br>"));
     m_farm->setToolTip(tip);
 }
 
@@ -186,7 +165,7 @@ void PcHomePage::retranslate() {
                                              "QProgressBar::chunk { background: %1; }")
                                   .arg(AppColors::tertiary(scheme).name()));
     redrawFarm();
-    onRegion(QStringLiteral("pc_home"));
+    onRegion(ViewRegion::pcHome);
 }
 
 void PcHomePage::showContextMenu(const QPoint &globalPos, qint64 id) {

@@ -63,5 +63,4 @@ private:
     QLabel *m_empty;
     QLabel *m_farm;
     DataPager *m_pager;
-    qint64 m_detailId = 0;
 };

@@ -1,4 +1,5 @@
 #include "shell/pc_navigator_page.h"
+#include "port/view_regions.h"
 
 #include "app/service_registry.h"
 #include "controller/pc_navigator_controller.h"
@@ -49,7 +50,7 @@ PcNavigatorPage::PcNavigatorPage(UiPort &ui, QWidget *parent)
     connect(m_rail, &NavigationRail::shopPressed, m_controller, &PcNavigatorController::jumpToOrvaneHomePage);
     connect(m_rail, &NavigationRail::helpPressed, m_controller, &PcNavigatorController::jumpToAfterSalePage);
     connect(m_controller, &PcNavigatorController::regionChanged, this, [this](const QString &region) {
-        if (region == QLatin1String("pc_navigator"))
+        if (region == ViewRegion::pcNavigator)
             showSelection();
     });
     showSelection();

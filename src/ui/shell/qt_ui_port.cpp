@@ -75,12 +75,17 @@ void QtUiPort::confirm(const UiText &title, const UiText &message, bool destruct
     box->open();
 }
 
-void QtUiPort::showMessage(const UiText &message, const UiText &actionLabel, std::function<void()> action) {
-    if (!m_window)
+void QtUiPort::showMessage(const UiText &message, const UiText &actionLabel, std::function<void()> action,
+                           std::function<void()> closed) {
+    if (!m_window) {
+        if (closed)
+            closed();
         return;
+    }
     if (!m_messageBar)
         m_messageBar = new MessageBar(m_window);
-    m_messageBar->showMessage(tr_(message), actionLabel.isEmpty() ? QString() : tr_(actionLabel), std::move(action));
+    m_messageBar->showMessage(tr_(message), actionLabel.isEmpty() ? QString() : tr_(actionLabel), std::move(action),
+                              std::move(closed));
 }
 
 void QtUiPort::showLoading(const UiText &text, int delayMs) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/ui_port.h"
+#include "port/ui_port.h"
 #include "widgets/message_bar.h"
 #include "widgets/sheet_frame.h"
 
@@ -37,7 +37,8 @@ public:
     void alert(const UiText &title, const UiText &message) override;
     void confirm(const UiText &title, const UiText &message, bool destructive, std::function<void(bool)> done) override;
     // The defaults repeat UiPort's, so calls through a QtUiPort read the same as through the port.
-    void showMessage(const UiText &message, const UiText &actionLabel = {}, std::function<void()> action = {}) override;
+    void showMessage(const UiText &message, const UiText &actionLabel = {}, std::function<void()> action = {},
+                     std::function<void()> closed = {}) override;
 
     void showLoading(const UiText &text = {}, int delayMs = 0) override;
     void loadingSuccess(const UiText &text = {}, int delayMs = 0) override;

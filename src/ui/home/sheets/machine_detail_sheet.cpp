@@ -1,10 +1,11 @@
-#include "home/detail_content.h"
+#include "home/sheets/machine_detail_sheet.h"
+#include "port/view_regions.h"
 
 #include "app/hi_utils_conversions.h"
 #include "app/logger.h"
 #include "controller/pc_home_controller.h"
-#include "controller/ui_port.h"
 #include "engine/machine_detail_refresh.h"
+#include "port/ui_port.h"
 #include "ui_text.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-DetailContent::DetailContent(PcHomeController &controller, UiPort &ui, qint64 id, QWidget *parent)
+MachineDetailSheet::MachineDetailSheet(PcHomeController &controller, UiPort &ui, qint64 id, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_ui(ui), m_id(id) {
     auto *layout = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
@@ -49,26 +50,26 @@ DetailContent::DetailContent(PcHomeController &controller, UiPort &ui, qint64 id
     buttons->addWidget(m_formatButton);
     layout->addLayout(buttons);
 
-    connect(m_rawButton, &QPushButton::clicked, this, &DetailContent::requestRaw);
-    connect(m_formatButton, &QPushButton::clicked, this, &DetailContent::showFields);
+    connect(m_rawButton, &QPushButton::clicked, this, &MachineDetailSheet::requestRaw);
+    connect(m_formatButton, &QPushButton::clicked, this, &MachineDetailSheet::showFields);
     connect(m_fields, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 1)
             showValue(row);
     });
     connect(&controller, &PcHomeController::regionChanged, this, [this](const QString &region) {
-        if (region == QLatin1String("machine_detail_sheet_page"))
+        if (region == ViewRegion::machineDetailSheet)
             reload();
     });
-    connect(&UiLanguage::instance(), &UiLanguage::changed, this, &DetailContent::redraw);
+    connect(&UiLanguage::instance(), &UiLanguage::changed, this, &MachineDetailSheet::redraw);
     reload();
 }
 
-void DetailContent::reload() {
+void MachineDetailSheet::reload() {
     m_model = m_controller.machineById(m_id);
     redraw();
 }
 
-void DetailContent::redraw() {
+void MachineDetailSheet::redraw() {
     m_rawButton->setToolTip(tr_(QStringLiteral("获取机器最新数据")));
     if (!m_model) {
         // The table was emptied by a scan while the sheet was open: say so instead of waiting forever.
@@ -103,7 +104,7 @@ void DetailContent::redraw() {
     m_formatButton->hide();
 }
 
-void DetailContent::showValue(int row) {
+void MachineDetailSheet::showValue(int row) {
     const QTableWidgetItem *item = m_fields->item(row, 1);
     if (!item || item->text().isEmpty())
         return;
@@ -112,11 +113,11 @@ void DetailContent::showValue(int row) {
     m_ui.alert(QStringLiteral("内容"), value);
 }
 
-void DetailContent::requestRaw() {
+void MachineDetailSheet::requestRaw() {
     if (!m_model)
         return;
     m_ui.showLoading();
-    QPointer<DetailContent> self(this);
+    QPointer<MachineDetailSheet> self(this);
     UiPort *ui = &m_ui;
     m_controller.detailRefresh().refresh(*m_model).then(this, [self, ui](const QString &text) {
         if (!text.isEmpty())
@@ -132,7 +133,7 @@ void DetailContent::requestRaw() {
     });
 }
 
-void DetailContent::showFields() {
+void MachineDetailSheet::showFields() {
     m_rawText.clear();
     redraw();
 }

@@ -5,5 +5,5 @@
 
 HomeServices HomeServices::registered(UiPort *ui) {
     DbService *db = DbService::to();
-    return {PlaceService::to(), db->machineDao.get(), db->scanIpDao.get(), ui};
+    return {PlaceService::to(), db->machineDao.get(), db->scanIpDao.get(), ui, db->loginCredentialsDao.get()};
 }

@@ -14,10 +14,10 @@ class QTableWidget;
 class UiPort;
 
 // Every field of one stored machine record, and its raw stats reply after "RAW" asked the miner again.
-class DetailContent : public QWidget {
+class MachineDetailSheet : public QWidget {
     Q_OBJECT
 public:
-    DetailContent(PcHomeController &controller, UiPort &ui, qint64 id, QWidget *parent = nullptr);
+    MachineDetailSheet(PcHomeController &controller, UiPort &ui, qint64 id, QWidget *parent = nullptr);
 
     qint64 id() const { return m_id; }
     bool hasRecord() const { return m_model.has_value(); }

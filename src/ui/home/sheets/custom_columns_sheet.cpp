@@ -1,10 +1,9 @@
-#include "home/custom_columns_sheet_page.h"
+#include "home/sheets/custom_columns_sheet.h"
 
 #include "app/translation_library.h"
 #include "controller/column_layout.h"
 #include "style/app_theme.h"
 #include "widgets/flow_layout.h"
-#include "widgets/sheet_frame.h"
 
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -18,8 +17,7 @@ constexpr int kBodyBottomInset = 80;
 
 } // namespace
 
-CustomColumnsSheetPage::CustomColumnsSheetPage(ColumnLayout *layout, QWidget *parent)
-    : QWidget(parent), m_layout(layout) {
+CustomColumnsSheet::CustomColumnsSheet(ColumnLayout *layout, QWidget *parent) : QWidget(parent), m_layout(layout) {
     setObjectName(QStringLiteral("customColumnsSheetPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(kBodyInset, kBodyInset, kBodyInset, kBodyBottomInset);
@@ -40,23 +38,16 @@ CustomColumnsSheetPage::CustomColumnsSheetPage(ColumnLayout *layout, QWidget *pa
     }
 
     if (m_layout)
-        connect(m_layout, &ColumnLayout::changed, this, &CustomColumnsSheetPage::syncChips);
+        connect(m_layout, &ColumnLayout::changed, this, &CustomColumnsSheet::syncChips);
     connect(TranslationLibrary::instance(), &TranslationLibrary::languageChanged, this,
-            &CustomColumnsSheetPage::retranslate);
-    connect(&ThemeManager::instance(), &ThemeManager::changed, this, &CustomColumnsSheetPage::applyStyle);
+            &CustomColumnsSheet::retranslate);
+    connect(&ThemeManager::instance(), &ThemeManager::changed, this, &CustomColumnsSheet::applyStyle);
     retranslate();
     syncChips();
     applyStyle();
 }
 
-SheetFrame *CustomColumnsSheetPage::open(QWidget *window, ColumnLayout *layout) {
-    auto *frame = new SheetFrame(window, QString::fromUtf8(titleKey), new CustomColumnsSheetPage(layout));
-    connect(frame, &QDialog::finished, frame, &QObject::deleteLater);
-    frame->present();
-    return frame;
-}
-
-void CustomColumnsSheetPage::onChipToggled(int index, bool checked) {
+void CustomColumnsSheet::onChipToggled(int index, bool checked) {
     if (!m_layout)
         return;
     CustomColumnsModel model = m_layout->customColumns();
@@ -64,7 +55,7 @@ void CustomColumnsSheetPage::onChipToggled(int index, bool checked) {
     m_layout->onChangeCustomColumns(model);
 }
 
-void CustomColumnsSheetPage::syncChips() {
+void CustomColumnsSheet::syncChips() {
     if (!m_layout)
         return;
     const QList<ColumnChip> &chips = HiConstant::customColumnChips();
@@ -74,14 +65,14 @@ void CustomColumnsSheetPage::syncChips() {
     }
 }
 
-void CustomColumnsSheetPage::retranslate() {
+void CustomColumnsSheet::retranslate() {
     const QList<ColumnChip> &chips = HiConstant::customColumnChips();
     for (int index = 0; index < m_chips.size(); ++index)
         m_chips[index]->setText(Translate::text(chips[index].titleKey));
     updateGeometry();
 }
 
-void CustomColumnsSheetPage::applyStyle() {
+void CustomColumnsSheet::applyStyle() {
     const ColorScheme &scheme = ThemeManager::instance().scheme();
     // Outlined while off, filled while on; no check mark either way.
     setStyleSheet(QStringLiteral("QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 8px;"

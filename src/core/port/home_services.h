@@ -1,5 +1,6 @@
 #pragma once
 
+class LoginCredentialsDao;
 class MachineLogDao;
 class PlaceService;
 class ScanIpDao;
@@ -11,6 +12,7 @@ struct HomeServices {
     MachineLogDao *machineDao = nullptr;
     ScanIpDao *scanIpDao = nullptr;
     UiPort *ui = nullptr;
+    LoginCredentialsDao *loginDao = nullptr; // the miners' logins, for commands that carry one
 
     // The services registered at start-up, with the given port to the person.
     static HomeServices registered(UiPort *ui);

@@ -6,21 +6,17 @@
 
 class ColumnLayout;
 class QPushButton;
-class SheetFrame;
 
 // The content of the column sheet: one toggle chip per optional column of the machine table, selected while the
 // column is shown. A toggle is handed to the column layout at once (which stores it). The sheet frame supplies the
 // header with the title "自定义列" and the close button, so this page holds the chips only.
-class CustomColumnsSheetPage : public QWidget {
+class CustomColumnsSheet : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr char titleKey[] = "自定义列";
 
-    explicit CustomColumnsSheetPage(ColumnLayout *layout, QWidget *parent = nullptr);
-
-    // Opens the column sheet over `window`'s window, titled "自定义列". The frame deletes itself when closed.
-    static SheetFrame *open(QWidget *window, ColumnLayout *layout);
+    explicit CustomColumnsSheet(ColumnLayout *layout, QWidget *parent = nullptr);
 
     // The chips in the order shown (tests).
     const QList<QPushButton *> &chips() const { return m_chips; }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 // A text for the person: a translation key (the Chinese phrase of the translation table) and the
 // values of its "@name" placeholders. The UI looks the key up in the active language before it is
@@ -16,6 +17,8 @@
 struct UiText {
     QString key;
     QList<QPair<QString, QString>> params;
+    // Further lines, each translated on its own and shown below this one.
+    std::vector<UiText> nextLines;
 
     UiText() = default;
     UiText(QString textKey) : key(std::move(textKey)) {}
@@ -24,6 +27,10 @@ struct UiText {
         : key(std::move(textKey)), params(std::move(values)) {}
 
     bool isEmpty() const { return key.isEmpty(); }
+    UiText &addLine(UiText line) {
+        nextLines.push_back(std::move(line));
+        return *this;
+    }
 };
 
 // Everything a controller needs from the person goes through this port. The desktop widgets
@@ -41,10 +48,10 @@ public:
     virtual void confirm(const UiText &title, const UiText &message, bool destructive,
                          std::function<void(bool)> done) = 0;
 
-    // A short message at the bottom of the window that goes away by itself; with an action label
-    // it carries a button that runs `action`.
-    virtual void showMessage(const UiText &message, const UiText &actionLabel = {},
-                             std::function<void()> action = {}) = 0;
+    // A short message at the bottom of the window that goes away by itself or by its close button; with an
+    // action label it carries a button that runs `action`. `closed` runs once when it goes, however it goes.
+    virtual void showMessage(const UiText &message, const UiText &actionLabel = {}, std::function<void()> action = {},
+                             std::function<void()> closed = {}) = 0;
 
     // The busy overlay. showLoading blocks user input from the call on; only dismissLoading allows it
     // again, so a caller that shows the overlay dismisses it on every path. The steps run in call

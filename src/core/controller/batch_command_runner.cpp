@@ -1,0 +1,177 @@
+#include "batch_command_runner.h"
+
+#include "app/logger.h"
+#include "controller/machine_table_state.h"
+#include "miner/command_vocabulary.h"
+#include "port/ui_port.h"
+#include "port/view_regions.h"
+#include "service/place_service.h"
+
+namespace {
+
+QString shardsText(const QList<QList<ScanIpModel>> &devicesList) {
+    QStringList shards;
+    for (const QList<ScanIpModel> &shard : devicesList) {
+        QStringList addresses;
+        for (const ScanIpModel &item : shard)
+            addresses << item.ip.value_or(QString());
+        shards << QLatin1Char('[') + addresses.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return shards.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+BatchCommandRunner::BatchCommandRunner(HomeServices services, MachineTableState *table, QObject *parent)
+    : QObject(parent), m_services(services), m_table(table) {}
+
+BatchCommandRunner::~BatchCommandRunner() {
+    cancelAll();
+}
+
+QList<QList<ScanIpModel>> BatchCommandRunner::shardsOf(const QList<ScanIpModel> &items) {
+    const QList<QList<ScanIpModel>> shards = MachineOperation::split(items);
+    Logger::log(QStringLiteral("需要拆分为 %1 个分片").arg(shards.size()));
+    return shards;
+}
+
+MachineOperation *BatchCommandRunner::multiCommonAction(const QList<QList<ScanIpModel>> &devicesList,
+                                                        const QStringList &cmdList, bool showSnackBar,
+                                                        const QString &closeSheetId) {
+    Logger::log(QStringLiteral("multiCommonAction 开始执行 - devicesList = [") + shardsText(devicesList) +
+                QStringLiteral("] cmdList = [") + CommandVocabulary::maskForLog(cmdList).join(QStringLiteral(", ")) +
+                QStringLiteral("]"));
+    if (cmdList.isEmpty()) {
+        Logger::log(QStringLiteral("错误: 指令为空 cmdList = []"));
+        m_services.ui->closeSheet(closeSheetId.isEmpty() ? QString(SheetId::inProgress) : closeSheetId);
+        m_services.ui->alert(QStringLiteral("错误"), QStringLiteral("指令为空"));
+        return nullptr;
+    }
+    return run(devicesList, cmdList, Worker::Common, showSnackBar,
+               closeSheetId.isEmpty() ? QString(SheetId::inProgress) : closeSheetId);
+}
+
+MachineOperation *BatchCommandRunner::multiSwitchModeAction(const QList<QList<ScanIpModel>> &devicesList,
+                                                            const QStringList &cmdList) {
+    Logger::log(QStringLiteral("multiSwitchModeAction 开始执行 - devicesList = [") + shardsText(devicesList) +
+                QStringLiteral("] cmdList = [") + cmdList.join(QStringLiteral(", ")) + QStringLiteral("]"));
+    if (cmdList.isEmpty()) {
+        Logger::log(QStringLiteral("错误: 指令为空 cmdList = []"));
+        m_services.ui->alert(QStringLiteral("错误"), QStringLiteral("指令为空"));
+        return nullptr;
+    }
+    return run(devicesList, cmdList, Worker::SwitchMode, true, SheetId::switchMode);
+}
+
+MachineOperation *BatchCommandRunner::multiCommandAction(const QList<QList<ScanIpModel>> &devicesList,
+                                                         const QStringList &cmdList) {
+    Logger::log(QStringLiteral("multiCommandAction 开始执行 - devicesList = [") + shardsText(devicesList) +
+                QStringLiteral("] cmdList = [") + CommandVocabulary::maskForLog(cmdList).join(QStringLiteral(", ")) +
+                QStringLiteral("]"));
+    return run(devicesList, cmdList, Worker::Common, false, QString());
+}
+
+BatchStart BatchCommandRunner::startMessage(const QStringList &cmdList) const {
+    BatchStart start;
+    start.commands = cmdList;
+    start.useDefaultMachineGateway = m_useDefaultMachineGateway;
+    if (m_services.place)
+        start.threadDelaySeconds = m_services.place->threadDelay();
+    start.timeoutMs = m_timeoutMs;
+    start.switchModePauseMs = m_switchModePauseMs;
+    return start;
+}
+
+MachineOperation *BatchCommandRunner::run(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList,
+                                          Worker worker, bool showSnackBar, const QString &closeSheetId) {
+    auto operation = std::make_unique<MachineOperation>();
+    MachineOperation *raw = operation.get();
+    connect(raw, &MachineOperation::resultsArrived, this, [this, raw](const QList<MachineResult> &results) {
+        parseResult(results);
+        emit resultsArrived(raw, results);
+    });
+    connect(raw, &MachineOperation::finished, this,
+            [this, raw](const MachineOperationOutcome &outcome) { finished(raw, outcome); });
+    m_batches.push_back({std::move(operation), showSnackBar, closeSheetId});
+
+    const BatchStart start = startMessage(cmdList);
+    const MachineOperation::Routine routine =
+        worker == Worker::Common
+            ? MachineOperation::Routine([start](const QList<ScanIpModel> &shard, const WorkerContext &context) {
+                  BatchWorkers::isolateMultiPing(shard, start, context);
+              })
+            : MachineOperation::Routine([start](const QList<ScanIpModel> &shard, const WorkerContext &context) {
+                  BatchWorkers::isolateMultiSwitchMode(shard, start, context);
+              });
+    if (!raw->start(devicesList, routine)) {
+        Logger::log(QStringLiteral("指令线程启动失败"));
+        m_services.ui->alert(QStringLiteral("错误"), QStringLiteral("指令线程启动失败"));
+    }
+    return raw;
+}
+
+void BatchCommandRunner::parseResult(const QList<MachineResult> &results) {
+    QStringList texts;
+    for (const MachineResult &result : results)
+        texts << MachineResults::encode(result.key, result.value());
+    Logger::log(QStringLiteral("发送指令, 收到返回值 [") + texts.join(QStringLiteral(", ")) + QStringLiteral("]"));
+    for (const MachineResult &result : results)
+        Logger::log(QStringLiteral("解析更改后的返回值 {key: %1, value: %2}").arg(result.key, result.value()));
+}
+
+void BatchCommandRunner::finished(MachineOperation *operation, const MachineOperationOutcome &outcome) {
+    const auto it = std::find_if(m_batches.begin(), m_batches.end(),
+                                 [operation](const Batch &batch) { return batch.operation.get() == operation; });
+    if (it == m_batches.end())
+        return;
+    Batch batch = std::move(*it);
+    m_batches.erase(it);
+    Logger::log(QStringLiteral("计算完毕 整体结束, 已经kill所有线程. 耗时: [%1]").arg(outcome.elapsedMs));
+    if (batch.showSnackBar && !outcome.cancelled)
+        showSnackMessage(outcome.successList, outcome.failList);
+    if (!batch.closeSheetId.isEmpty())
+        m_services.ui->closeSheet(batch.closeSheetId);
+    emit batchFinished(operation, outcome);
+    // Released from the event loop: this runs inside the operation's own signal.
+    batch.operation.release()->deleteLater();
+}
+
+void BatchCommandRunner::showSnackMessage(const QStringList &successList, const QStringList &failList) {
+    UiText text(QStringLiteral("操作成功"), {{QStringLiteral("count"), QString::number(successList.size())}});
+    if (!failList.isEmpty())
+        text.addLine(UiText(QStringLiteral("操作失败"), {{QStringLiteral("count"), QString::number(failList.size())}}));
+    const auto closed = [] { Logger::log(QStringLiteral("SnackBar关闭了, 清空successList 与 failList")); };
+    if (failList.isEmpty()) {
+        m_services.ui->showMessage(text, {}, {}, closed);
+        return;
+    }
+    m_services.ui->showMessage(
+        text, QStringLiteral("查看失败列表"), [this, failList] { showFailures(failList); }, closed);
+}
+
+void BatchCommandRunner::showFailures(const QStringList &failList) {
+    // Addresses joined by "," are searched exactly; a single one keeps a trailing "," so that it is too.
+    QString search = failList.join(QLatin1Char(','));
+    if (failList.size() == 1)
+        search += QLatin1Char(',');
+    m_table->setSearchText(search);
+    m_table->setPageIndex(1);
+    m_table->reload();
+    m_table->clearSelection();
+    emit regionChanged(ViewRegion::dataTable);
+    emit regionChanged(ViewRegion::dataPager);
+    emit regionChanged(ViewRegion::homeSearch);
+    emit regionChanged(ViewRegion::segmentButton);
+}
+
+void BatchCommandRunner::showDelayDialog() {
+    Logger::log(QStringLiteral("展示过渡动画"));
+    m_services.ui->openSheet(SheetId::inProgress);
+}
+
+void BatchCommandRunner::cancelAll() {
+    std::vector<Batch> batches = std::move(m_batches);
+    m_batches.clear();
+    for (Batch &batch : batches)
+        batch.operation->cancel();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/machine_result.h"
+#include "engine/worker_pass.h"
+#include "model/scan_ip_model.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+// How an operation on many machines ended.
+struct MachineOperationOutcome {
+    QStringList successList; // addresses, in the order their results arrived
+    QStringList failList;
+    qint64 elapsedMs = 0;
+    bool cancelled = false;
+};
+
+// One operation on many machines (a scan pass, a batch of commands, ...): the work items are split into
+// shards, one worker per shard runs the routine over its shard, and every result the workers report is
+// decoded once, counted and sorted into the success and failure lists. It knows nothing of screens: its
+// owner turns results into records, summaries or redraws.
+class MachineOperation : public QObject {
+    Q_OBJECT
+public:
+    using Routine = std::function<void(const QList<ScanIpModel> &shard, const WorkerContext &context)>;
+
+    explicit MachineOperation(QObject *parent = nullptr);
+    ~MachineOperation() override;
+
+    // The most workers an operation gets unless it asks for fewer: the thread-count setting.
+    static int defaultWorkerCap();
+    // The items, in order, in min(items, workerCap) shards as the scan splits its addresses.
+    static QList<QList<ScanIpModel>> split(const QList<ScanIpModel> &items, int workerCap = defaultWorkerCap());
+
+    // Starts one worker per shard (each gets its shard by value). With no shard at all the operation finishes
+    // at once (finished() arrives from the event loop). False when a worker could not start: the operation
+    // has then finished as cancelled.
+    bool start(const QList<QList<ScanIpModel>> &shards, const Routine &routine);
+    // Ends the operation now: the workers stop within a poll slice, finished() is emitted as cancelled.
+    void cancel();
+
+    bool isRunning() const { return m_running; }
+    int total() const { return m_total; }
+    int done() const { return m_done; }
+    double progress() const { return m_total > 0 ? qMin(1.0, double(m_done) / double(m_total)) : 0.0; }
+    int workerCount() const { return m_pass ? m_pass->workerCount() : 0; }
+    const QStringList &successList() const { return m_successList; }
+    const QStringList &failList() const { return m_failList; }
+    qint64 elapsedMs() const;
+
+signals:
+    // The decoded results of one block, in the worker's order.
+    void resultsArrived(const QList<MachineResult> &results);
+    void finished(const MachineOperationOutcome &outcome);
+
+private:
+    void receive(const QStringList &entries);
+    void finish(bool cancelled);
+
+    std::unique_ptr<WorkerPass> m_pass;
+    bool m_running = false;
+    int m_total = 0;
+    int m_done = 0;
+    qint64 m_startedAtMs = 0;
+    QStringList m_successList;
+    QStringList m_failList;
+};
+
+Q_DECLARE_METATYPE(MachineOperationOutcome)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What a worker reports for one machine: its address and the reply texts. Batch commands report one
+// value (the reply to the machine's last command, "未响应" or "失败"); the scan reports one reply per query.
+// Workers send each result as the JSON text {"key": address, "value": text or [texts]}.
+struct MachineResult {
+    QString key;
+    QStringList values;
+
+    QString value() const { return values.value(0); }
+    // "未响应" and "失败" are failures; every other value is a success.
+    bool isFailure() const;
+};
+
+namespace MachineResults {
+
+QString encode(const QString &key, const QString &value);
+QString encode(const QString &key, const QStringList &values);
+// Absent when the text is not such an object or has no address.
+std::optional<MachineResult> decode(const QString &text);
+
+} // namespace MachineResults

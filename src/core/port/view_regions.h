@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLatin1String>
+
+// The parts of a screen a controller asks to redraw (regionChanged) and the sheets it opens by id.
+// Both sides compare these texts, so each is written once here.
+namespace ViewRegion {
+inline constexpr QLatin1String pcHome("pc_home"); // the whole machine table page
+inline constexpr QLatin1String pcNavigator("pc_navigator");
+inline constexpr QLatin1String dataTable("data_table");
+inline constexpr QLatin1String dataPager("data_pager");
+inline constexpr QLatin1String homeSearch("home_search");
+inline constexpr QLatin1String segmentButton("segment_button"); // the action bar of the selection
+inline constexpr QLatin1String scanProgress("scan_progress_indicator");
+inline constexpr QLatin1String customColumnsDialog("custom_columns_dialog");
+inline constexpr QLatin1String machineDetailSheet("machine_detail_sheet_page");
+inline constexpr QLatin1String sendCommandSheet("send_command_sheet");
+inline constexpr QLatin1String changePoolSheet("change_pool_sheet_page");
+inline constexpr QLatin1String switchModeSheet("switch_mode_sheet_page");
+} // namespace ViewRegion
+
+namespace SheetId {
+inline constexpr QLatin1String customColumns("custom_columns");
+inline constexpr QLatin1String machineDetail("machine_detail");
+inline constexpr QLatin1String inProgress("in_progress");
+inline constexpr QLatin1String sendCommand("send_command");
+inline constexpr QLatin1String changePool("change_pool");
+inline constexpr QLatin1String switchMode("switch_mode");
+} // namespace SheetId
