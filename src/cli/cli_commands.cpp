@@ -3,11 +3,11 @@
 
 #include "app/control_text.h"
 #include "app/translation_library.h"
+#include "cli_batch_commands.h"
+#include "cli_selection.h"
 #include "console_ui_port.h"
 #include "controller/pc_home_controller.h"
-#include "db/machine_log_dao.h"
 #include "engine/scan_coordinator.h"
-#include "service/db_service.h"
 #include "service/place_service.h"
 
 #include <QCoreApplication>
@@ -51,26 +51,27 @@ std::optional<Place> findPlace(const QString &id) {
 } // namespace
 
 QString usage() {
-    return QStringLiteral(
-        "Usage: rigwell-cli COMMAND [ARGS]\n"
-        "\n"
-        "Works on the same settings and machine database as the desktop program.\n"
-        "\n"
-        "Commands:\n"
-        "  scan                         scan the current farm and store the machines that answer\n"
-        "  list [--search TEXT] [--json]\n"
-        "                               print the current farm's machines; TEXT is part of an address,\n"
-        "                               or several exact addresses separated by commas\n"
-        "  farm list                    list the farms (* marks the current one)\n"
-        "  farm add NAME [--desc TEXT]  add a farm\n"
-        "  farm use ID                  make a farm the current one\n"
-        "  farm delete ID               delete a farm with its segments, triggers and scan addresses\n"
-        "  segment list                 list the current farm's IP segments\n"
-        "  segment add TEXT [--desc D]  add an IP segment (10.10.1.5, 10.10.1.0-255, 10.10.1-10.0-255,\n"
-        "                               10.10.1-10.1) to the current farm\n"
-        "  segment enable TEXT          include a segment in scans\n"
-        "  segment disable TEXT         leave a segment out of scans\n"
-        "  segment delete TEXT          delete a segment and its scan addresses\n");
+    QString text =
+        QStringLiteral("Usage: rigwell-cli COMMAND [ARGS]\n"
+                       "\n"
+                       "Works on the same settings and machine database as the desktop program.\n"
+                       "\n"
+                       "Commands:\n"
+                       "  scan                         scan the current farm and store the machines that answer\n"
+                       "  list [--search TEXT] [--json]\n"
+                       "                               print the current farm's machines; TEXT is part of an address,\n"
+                       "                               or several exact addresses separated by commas\n"
+                       "  farm list                    list the farms (* marks the current one)\n"
+                       "  farm add NAME [--desc TEXT]  add a farm\n"
+                       "  farm use ID                  make a farm the current one\n"
+                       "  farm delete ID               delete a farm with its segments, triggers and scan addresses\n"
+                       "  segment list                 list the current farm's IP segments\n"
+                       "  segment add TEXT [--desc D]  add an IP segment (10.10.1.5, 10.10.1.0-255, 10.10.1-10.0-255,\n"
+                       "                               10.10.1-10.1) to the current farm\n"
+                       "  segment enable TEXT          include a segment in scans\n"
+                       "  segment disable TEXT         leave a segment out of scans\n"
+                       "  segment delete TEXT          delete a segment and its scan addresses\n");
+    return text + CliBatchCommands::usage();
 }
 
 int scan(ConsoleUiPort &ui) {
@@ -108,16 +109,7 @@ int scan(ConsoleUiPort &ui) {
 int list(const QStringList &args) {
     const QString search = option(args, QStringLiteral("--search")).value_or(QString());
     const bool json = args.contains(QStringLiteral("--json"));
-    MachineLogDao *dao = DbService::to()->machineDao.get();
-    const QString placeId = PlaceService::to()->currentPlaceId();
-    QList<MachineLogModel> machines;
-    constexpr int pageSize = 2000;
-    for (int page = 1;; ++page) {
-        const QList<MachineLogModel> rows = dao->getMachineLogList(placeId, page, pageSize, search);
-        machines << rows;
-        if (rows.size() < pageSize)
-            break;
-    }
+    const QList<MachineLogModel> machines = CliSelection::matching(search);
     if (json) {
         QJsonArray array;
         for (const MachineLogModel &machine : machines)

@@ -2,7 +2,9 @@
 
 #include "app/translation_library.h"
 
+#include <QTextStream>
 #include <cstdio>
+#include <unistd.h>
 
 QString ConsoleUiPort::render(const UiText &text) {
     QVariantMap parameters;
@@ -22,16 +24,47 @@ void ConsoleUiPort::alert(const UiText &title, const UiText &message) {
     std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
-void ConsoleUiPort::confirm(const UiText &, const UiText &, bool, std::function<void(bool)> done) {
+void ConsoleUiPort::confirm(const UiText &title, const UiText &message, bool, std::function<void(bool)> done) {
+    bool ok = true;
+    if (m_confirmations == Confirmations::Ask)
+        ok = askOnTerminal(render(title) + QStringLiteral(": ") + render(message));
+    if (!ok)
+        ++m_declined;
     if (done)
-        done(true);
+        done(ok);
+}
+
+bool ConsoleUiPort::askOnTerminal(const QString &question) {
+    // The question goes to standard error, so that a report on standard output stays clean.
+    if (!isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "%s\nNot confirmed: standard input is not a terminal; add --yes to confirm.\n",
+                     qPrintable(question));
+        return false;
+    }
+    std::fprintf(stderr, "%s [y/N] ", qPrintable(question));
+    std::fflush(stderr);
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes") ||
+           answer == Translate::text(QStringLiteral("是")).toLower();
 }
 
 void ConsoleUiPort::showMessage(const UiText &message, const UiText &, std::function<void()>,
                                 std::function<void()> closed) {
-    std::printf("%s\n", qPrintable(render(message)));
+    if (m_holding)
+        m_heldMessages << render(message);
+    else
+        std::printf("%s\n", qPrintable(render(message)));
     if (closed)
         closed();
+}
+
+void ConsoleUiPort::releaseMessages(std::FILE *stream) {
+    m_holding = false;
+    for (const QString &message : std::as_const(m_heldMessages))
+        std::fprintf(stream, "%s\n", qPrintable(message));
+    m_heldMessages.clear();
+    std::fflush(stream);
 }
 
 void ConsoleUiPort::loadingError(const UiText &text) {

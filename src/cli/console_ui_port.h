@@ -3,11 +3,18 @@
 #include "port/ui_port.h"
 
 #include <QStringList>
+#include <cstdio>
 
-// The person behind the command line: alerts and messages go to the terminal, translated; a
-// command typed on the command line is its own confirmation.
+// The person behind the command line: alerts and messages go to the terminal, translated. A command typed on
+// the command line is its own confirmation, unless it asks for confirmations on the terminal (batch commands
+// without --yes).
 class ConsoleUiPort : public UiPort {
 public:
+    enum class Confirmations {
+        AnswerYes, // the command line said so
+        Ask,       // a question on the terminal; "no" when standard input is not a terminal
+    };
+
     void alert(const UiText &title, const UiText &message) override;
     void confirm(const UiText &title, const UiText &message, bool destructive, std::function<void(bool)> done) override;
     void showMessage(const UiText &message, const UiText &actionLabel, std::function<void()> action,
@@ -26,8 +33,21 @@ public:
 
     // Alerts shown so far: a command that raised one ends with a non-zero status.
     int alertCount() const { return m_alerts; }
+    // Confirmations answered "no" so far: a command that got one sent nothing and ends with a non-zero status.
+    int declinedCount() const { return m_declined; }
+    void setConfirmations(Confirmations mode) { m_confirmations = mode; }
+    // Messages are kept until release, which prints them on `stream`: a batch's summary comes after its report,
+    // and a JSON report keeps standard output to itself.
+    void holdMessages() { m_holding = true; }
+    void releaseMessages(std::FILE *stream);
     static QString render(const UiText &text);
 
 private:
+    bool askOnTerminal(const QString &question);
+
     int m_alerts = 0;
+    int m_declined = 0;
+    Confirmations m_confirmations = Confirmations::AnswerYes;
+    bool m_holding = false;
+    QStringList m_heldMessages;
 };

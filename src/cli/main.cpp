@@ -1,3 +1,4 @@
+#include "cli_batch_commands.h"
 #include "cli_commands.h"
 #include "console_ui_port.h"
 #include "service/service_bootstrap.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv) {
             return CliCommands::farm(rest);
         if (command == QLatin1String("segment"))
             return CliCommands::segment(rest);
+        if (const std::optional<int> status = CliBatchCommands::run(ui, command, rest))
+            return *status;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "rigwell-cli: %s\n", error.what());
         return 1;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/machine_log_model.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The machines of the current farm a batch command works on, named by exactly one of --ip A,B,… (exact
+// addresses), --search TEXT (as the table's search box) or --all.
+class CliSelection {
+public:
+    // Absent with `error` set when none or more than one of the options is given, or a value is empty.
+    static std::optional<CliSelection> fromOptions(const std::optional<QString> &ips,
+                                                   const std::optional<QString> &search, bool all, QString *error);
+
+    // The machines it names, in the table's order. Empty with `error` set when it names none, or when an
+    // address given with --ip is not a machine of the current farm (nothing is sent then, not even to the others).
+    QList<MachineLogModel> machines(QString *error) const;
+
+    // Every machine of the current farm whose address matches a search text as the table searches: part of an
+    // address, or several exact addresses joined by ",". An empty text matches every machine.
+    static QList<MachineLogModel> matching(const QString &search);
+
+private:
+    enum class Kind { Addresses, Search, All };
+    CliSelection(Kind kind, QStringList values) : m_kind(kind), m_values(std::move(values)) {}
+
+    Kind m_kind;
+    QStringList m_values; // the addresses, or the one search text
+};
