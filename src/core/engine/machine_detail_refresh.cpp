@@ -10,6 +10,8 @@
 #include "model/miner_family.h"
 #include "service/place_service.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QtConcurrent>
 
 namespace {
@@ -55,10 +57,26 @@ QFuture<QStringList> MachineDetailRefresh::ask(const QString &ip, const QStringL
     });
 }
 
+QFuture<QString> MachineDetailRefresh::onMainThread(const QFuture<QStringList> &replies,
+                                                    const std::function<QString(const QStringList &)> &store) {
+    // A watcher's finished signal, not a continuation: it always reaches this thread's event loop.
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> result = promise->future();
+    promise->start();
+    auto *watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, promise, store] {
+        promise->addResult(store(watcher->result()));
+        promise->finish();
+        watcher->deleteLater();
+    });
+    watcher->setFuture(replies);
+    return result;
+}
+
 QFuture<QString> MachineDetailRefresh::getNewMachineDetail(const MachineLogModel &record) {
     static const QStringList commands{QStringLiteral("estats"), QStringLiteral("{\"command\":\"version\"}"),
                                       QStringLiteral("{\"command\":\"pools\"}"), QStringLiteral("ascset|0,ip")};
-    return ask(record.ip.value_or(QString()), commands).then(this, [this, record](const QStringList &replies) {
+    return onMainThread(ask(record.ip.value_or(QString()), commands), [this, record](const QStringList &replies) {
         const QString stats = replies.value(0);
         if (stats.isEmpty())
             return QString();
@@ -90,7 +108,7 @@ QFuture<QString> MachineDetailRefresh::getNewMachineDetail(const MachineLogModel
 QFuture<QString> MachineDetailRefresh::getNewMachineDetailAntminer(const MachineLogModel &record) {
     static const QStringList commands{QStringLiteral("{\"command\":\"stats\"}"),
                                       QStringLiteral("{\"command\":\"pools\"}")};
-    return ask(record.ip.value_or(QString()), commands).then(this, [this, record](const QStringList &replies) {
+    return onMainThread(ask(record.ip.value_or(QString()), commands), [this, record](const QStringList &replies) {
         const QString stats = replies.value(0);
         if (stats.isEmpty())
             return QString();

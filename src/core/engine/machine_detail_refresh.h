@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <functional>
 
 class MachineLogDao;
 class PlaceService;
@@ -31,6 +32,9 @@ signals:
 private:
     // The replies to the commands in order (empty text for silence); a silent first command ends the asking.
     QFuture<QStringList> ask(const QString &ip, const QStringList &commands) const;
+    // Runs `store` on this object's thread with the replies once they are in; the result is its text.
+    QFuture<QString> onMainThread(const QFuture<QStringList> &replies,
+                                  const std::function<QString(const QStringList &)> &store);
     // Alerts, store, log and tell the table; false when the record could not be stored.
     bool finish(MachineLogModel &record, const std::array<std::optional<QString>, 3> &users);
 

@@ -8,6 +8,7 @@
 #include "port/ui_port.h"
 #include "ui_text.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -117,20 +118,22 @@ void MachineDetailSheet::requestRaw() {
     if (!m_model)
         return;
     m_ui.showLoading();
-    QPointer<MachineDetailSheet> self(this);
+    // The overlay is the port's, not the sheet's: it is dismissed even when the sheet has closed meanwhile.
     UiPort *ui = &m_ui;
-    m_controller.detailRefresh().refresh(*m_model).then(this, [self, ui](const QString &text) {
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ui] {
+        const QString text = watcher->result();
+        watcher->deleteLater();
         if (!text.isEmpty())
             ui->loadingSuccess(QString(), 1000);
         else
             ui->loadingError(QStringLiteral("请重试"));
         ui->dismissLoading(500);
-        if (!self)
-            return;
-        self->m_rawText = text;
-        self->redraw();
-        emit self->rawFinished(!text.isEmpty());
+        m_rawText = text;
+        redraw();
+        emit rawFinished(!text.isEmpty());
     });
+    watcher->setFuture(m_controller.detailRefresh().refresh(*m_model));
 }
 
 void MachineDetailSheet::showFields() {
