@@ -1,9 +1,12 @@
 #include "home/sheets/home_sheets.h"
 
 #include "controller/pc_home_controller.h"
+#include "home/sheets/change_pool_sheet.h"
 #include "home/sheets/custom_columns_sheet.h"
 #include "home/sheets/in_progress_sheet.h"
 #include "home/sheets/machine_detail_sheet.h"
+#include "home/sheets/send_command_sheet.h"
+#include "home/sheets/switch_mode_sheet.h"
 #include "port/view_regions.h"
 #include "shell/qt_ui_port.h"
 
@@ -32,8 +35,29 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
              // No way out but the batch's end: the close button does nothing.
              return SheetPage{QString(), new InProgressSheet, {QSize(360, 300), QSize(420, 360)}, [] {}};
          }},
+        // The batch sheets close through the controller, which empties their inputs.
+        {SheetId::sendCommand,
+         [home, closeDialog] {
+             return SheetPage{QString::fromUtf8(SendCommandSheet::titleKey),
+                              new SendCommandSheet(*home),
+                              {QSize(480, 560), QSize(680, 800)},
+                              closeDialog};
+         }},
+        {SheetId::changePool,
+         [home, closeDialog] {
+             return SheetPage{QString::fromUtf8(ChangePoolSheet::titleKey),
+                              new ChangePoolSheet(*home),
+                              {QSize(480, 420), QSize(640, 760)},
+                              closeDialog};
+         }},
+        {SheetId::switchMode,
+         [home, closeDialog] {
+             return SheetPage{QString::fromUtf8(SwitchModeSheet::titleKey),
+                              new SwitchModeSheet(*home),
+                              {QSize(420, 300), QSize(560, 460)},
+                              closeDialog};
+         }},
     };
-    Q_UNUSED(closeDialog);
     for (const auto &[id, factory] : sheets)
         ui.registerSheet(id, factory);
 }
