@@ -127,6 +127,10 @@ void QtUiPort::openSheet(const QString &sheetId) {
     auto *frame = new SheetFrame(m_window, page.titleKey, page.content, page.bounds);
     if (page.closeAction)
         frame->setCloseAction(std::move(page.closeAction));
+    if (!page.closable) {
+        frame->setCloseAction([] {});
+        frame->setCloseButtonVisible(false);
+    }
     m_openSheets.insert(sheetId, frame);
     QObject::connect(frame, &QDialog::finished, frame, [this, sheetId, frame] {
         if (m_openSheets.value(sheetId) == frame)
@@ -134,6 +138,8 @@ void QtUiPort::openSheet(const QString &sheetId) {
         frame->deleteLater();
     });
     frame->present();
+    if (page.content && page.content->focusProxy())
+        page.content->setFocus();
 }
 
 void QtUiPort::closeSheet(const QString &sheetId) {

@@ -19,6 +19,8 @@ struct SheetPage {
     QWidget *content = nullptr;
     SheetBounds bounds;
     std::function<void()> closeAction;
+    // False for a sheet only its work closes (no close button, Escape does nothing).
+    bool closable = true;
 };
 
 // UiPort for the desktop window: message boxes, the busy overlay, the message bar, sheet frames, file

@@ -68,7 +68,8 @@ void MessageBar::showMessage(const QString &text, const QString &actionLabel, st
     place();
     show();
     raise();
-    m_hideTimer.start();
+    // A message with an action stays long enough to reach its button.
+    m_hideTimer.start(actionLabel.isEmpty() ? displayMs : actionDisplayMs);
 }
 
 void MessageBar::place() {

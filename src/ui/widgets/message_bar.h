@@ -15,6 +15,7 @@ class MessageBar : public QWidget {
 
 public:
     static constexpr int displayMs = 4000;
+    static constexpr int actionDisplayMs = 10000;
 
     explicit MessageBar(QWidget *window);
 

@@ -81,6 +81,10 @@ SheetFrame::~SheetFrame() {
     delete m_scrim.data();
 }
 
+void SheetFrame::setCloseButtonVisible(bool visible) {
+    m_closeButton->setVisible(visible);
+}
+
 void SheetFrame::setTitleKey(const QString &titleKey) {
     m_titleKey = titleKey;
     retranslate();

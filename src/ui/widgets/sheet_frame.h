@@ -37,6 +37,7 @@ public:
 
     // What the close button (and Escape) runs; without one they close the sheet.
     void setCloseAction(std::function<void()> action) { m_closeAction = std::move(action); }
+    void setCloseButtonVisible(bool visible);
 
     // Shows the sheet over its window, placed and animated for the window's width at this moment.
     void present();

@@ -32,8 +32,8 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
          }},
         {SheetId::inProgress,
          [] {
-             // No way out but the batch's end: the close button does nothing.
-             return SheetPage{QString(), new InProgressSheet, {QSize(360, 300), QSize(420, 360)}, [] {}};
+             // No way out but the batch's end: the summary closes it.
+             return SheetPage{QString(), new InProgressSheet, {QSize(360, 300), QSize(420, 360)}, {}, false};
          }},
         // The batch sheets close through the controller, which empties their inputs.
         {SheetId::sendCommand,

@@ -51,6 +51,7 @@ SendCommandSheet::SendCommandSheet(PcHomeController &controller, QWidget *parent
 
     m_command = threeLineField(this);
     m_command->setObjectName(QStringLiteral("commandField"));
+    setFocusProxy(m_command); // the operator types the command as soon as the sheet opens
     body->addWidget(m_command);
     m_commandMessage = new QLabel(this);
     m_commandMessage->setTextFormat(Qt::PlainText);
