@@ -12,5 +12,6 @@ void DbService::init() {
     machineDao = std::make_unique<MachineLogDao>(manager);
     scanIpDao = std::make_unique<ScanIpDao>(manager);
     loginCredentialsDao = std::make_unique<LoginCredentialsDao>(manager);
+    scanStateDao = std::make_unique<ScanStateDao>(manager);
     manager->useWriteAheadLog();
 }
