@@ -7,6 +7,7 @@
 #include "test_env.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +81,63 @@ RawReply rawExchange(const QString &ip, const QByteArray &command, int waitMs = 
     return rawExchange(ip, 4028, {command}, waitMs);
 }
 
+// What a scanner's non-blocking connect came to after `waitMs`.
+enum class Dial { Connected, Refused, InProgress };
+
+// Dials every address at once, as a scan does, so many silent addresses cost one wait.
+QList<Dial> dialAll(const QStringList &ips, quint16 port, int waitMs) {
+    QList<Dial> outcomes(ips.size(), Dial::InProgress);
+    std::vector<pollfd> watches;
+    for (const QString &ip : ips) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        inet_pton(AF_INET, ip.toLatin1().constData(), &address.sin_addr);
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        watches.push_back({fd, POLLOUT, 0});
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < waitMs)
+        ::poll(watches.data(), watches.size(), int(waitMs - clock.elapsed()));
+    for (size_t i = 0; i < watches.size(); ++i) {
+        pollfd watch{watches[i].fd, POLLOUT, 0};
+        if (::poll(&watch, 1, 0) == 1) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            getsockopt(watch.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            outcomes[qsizetype(i)] = error == 0 ? Dial::Connected : Dial::Refused;
+        }
+        ::close(watch.fd);
+    }
+    return outcomes;
+}
+
+Dial dial(const QString &ip, quint16 port, int waitMs) {
+    return dialAll({ip}, port, waitMs).first();
+}
+
+// The log lines written since the watch began.
+class LogWatch {
+public:
+    LogWatch() : m_start(QFile("log_file1.txt").size()) {}
+    int count(const QString &needle) const {
+        QFile file("log_file1.txt");
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        file.seek(m_start);
+        return int(QString::fromUtf8(file.readAll()).split('\n').filter(needle).size());
+    }
+
+private:
+    qint64 m_start;
+};
+
+int openDescriptors() {
+    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
 QString ask(const QString &ip, const QString &command) {
     return TcpUtils::sendTcpRequest(ip, 4028, command, kReplyMs, kReplyMs).value_or(QString());
 }
@@ -120,6 +178,7 @@ QByteArray image(int size) {
 } // namespace
 
 Q_DECLARE_METATYPE(SimFaultRule)
+Q_DECLARE_METATYPE(Dial)
 
 // minersim as the other tests and the operators meet it: real sockets on loopback addresses,
 // the reply shapes the parsers read, control commands that show in later queries, and the faults.
@@ -516,6 +575,104 @@ private slots:
         }
         // The neighbours are unaffected.
         QVERIFY(ask(base + ".3", "estats").startsWith("STATUS=S"));
+    }
+
+    // The three ways a scan finds nobody at work, as the program's client meets them: an absent host never
+    // answers the connect, a silent miner takes the connection and never replies, a refused address says no at once.
+    void clientTellsAbsentFromSilentAndRefused_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<Dial>("ports"); // both the API and the web port, dialled once the client has given up
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        QTest::addColumn<int>("heard");
+        QTest::newRow("absent") << int(SimFault::Absent) << Dial::InProgress << "Connection timed out after 300 ms"
+                                << 300 << 2000 << 0;
+        QTest::newRow("silent") << int(SimFault::Silent) << Dial::Connected << "" << 300 << 2000 << 1;
+        QTest::newRow("refuse") << int(SimFault::Refuse) << Dial::Refused << "Connection refused" << 0 << 300 << 0;
+    }
+    void clientTellsAbsentFromSilentAndRefused() {
+        QFETCH(int, fault);
+        QFETCH(Dial, ports);
+        QFETCH(QString, logged);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        QFETCH(int, heard);
+        SimFarmOptions options = mixedFarm(".1-3");
+        options.httpPort = 18080;
+        options.faults = {{SimFault(fault), base + ".2", 0}};
+        SimFarm &f = startFarm(options);
+        const QString ip = base + ".2";
+
+        const LogWatch log;
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<QString> reply = TcpUtils::sendTcpRequest(ip, 4028, "estats", 300, 300);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(!reply, qPrintable(reply.value_or(QString())));
+        QVERIFY2(elapsed >= minMs && elapsed < maxMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(log.count("TCP 错误2: "), logged.isEmpty() ? 0 : 1);
+        QCOMPARE(log.count("TCP 错误2: " + logged), logged.isEmpty() ? 0 : 1);
+        QCOMPARE(log.count("TCP 错误1: "), 0);
+
+        // Every later attempt fares the same, on either port.
+        QCOMPARE(dial(ip, 4028, 300), ports);
+        QCOMPARE(dial(ip, 18080, 300), ports);
+        if (SimFault(fault) == SimFault::Silent)
+            QTRY_COMPARE(f.state(ip).commandCounts.value("estats"), heard);
+        else
+            QCOMPARE(f.state(ip).commandsReceived, heard);
+        QVERIFY(ask(base + ".3", "estats").startsWith("STATUS=S"));
+    }
+
+    // The usual scan target: most addresses absent, a few miners among them.
+    void absentShareFromTheCommandLine() {
+        QVERIFY(
+            simHelpText().contains(QRegularExpression("absent +drops connection attempts like a powered-off host")));
+        const SimCommandLine line =
+            parseSimCommandLine({"--segment", base + ".1-40", "--fault", "absent=95%", "--seed", "3"});
+        QVERIFY2(line.error.isEmpty(), qPrintable(line.error));
+        SimFarm &f = startFarm(line.options);
+        QStringList absent;
+        QStringList present;
+        for (const SimMinerState &state : f.states())
+            (state.fault == SimFault::Absent ? absent : present) << state.ip;
+        QCOMPARE(absent.size(), 38);
+        const QList<Dial> dialled = dialAll(absent, 4028, 300);
+        QCOMPARE(dialled.count(Dial::InProgress), absent.size());
+        for (const QString &ip : present)
+            QVERIFY(ask(ip, "estats").startsWith("STATUS=S"));
+    }
+
+    // A farm is mostly absent addresses: each costs one descriptor, and the budget counts them.
+    void manyAbsentAddressesWithinTheDescriptorBudget() {
+        // 2,000 addresses need eight /24s: this test alone uses 127.252/16, a block per process.
+        const int block = int(getpid() % 32) * 8;
+        const QString segment = QStringLiteral("127.252.%1-%2.1-250").arg(block).arg(block + 7);
+        SimFarmOptions options;
+        options.segments = {segment};
+        options.faults = {{SimFault::Absent, "", 100}};
+        const int before = openDescriptors();
+        SimFarm &f = startFarm(options);
+        const int held = openDescriptors() - before;
+        QVERIFY2(held >= 2000 && held <= 2002, qPrintable(QString::number(held))); // plus the loop's epoll and wake
+        QVERIFY(SimFarm::descriptorsNeeded(0, false, 2000) >= held);
+        QCOMPARE(SimFarm::descriptorsNeeded(0, true, 2000), SimFarm::descriptorsNeeded(4000, false));
+        const QList<Dial> dialled = dialAll(f.addresses(), 4028, 300);
+        QCOMPARE(dialled.count(Dial::InProgress), 2000);
+        farm.reset();
+        QCOMPARE(openDescriptors(), before);
+
+        // Below the budget the simulator says so before it takes any address.
+        QProcess tooMany;
+        tooMany.start(
+            "/bin/sh",
+            {"-c",
+             QStringLiteral("ulimit -n 1500 && exec %1 --segment %2 --fault absent=100%").arg(MINERSIM_BIN, segment)});
+        QVERIFY(tooMany.waitForFinished(10000));
+        QCOMPARE(tooMany.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(tooMany.readAllStandardError());
+        QVERIFY2(said.contains("2000 absent addresses need about 2256 file descriptors"), qPrintable(said));
     }
 
     void commandsArriveInPieces_data() {

@@ -176,7 +176,11 @@ Options:
                           huge          pads the reply to several megabytes
                           endless       follows the reply with filler that never ends
                           trickle       sends the reply a few bytes every 100 ms
-                          refuse        nothing listens on the address
+                          refuse        nothing listens on the address: connections are refused at once
+                          absent        drops connection attempts like a powered-off host: no answer
+                                        at all, the client waits out its connect time-out (web port too);
+                                        most scanned addresses of a real farm look like this, e.g.
+                                        --fault absent=95%
   --api-port PORT       Miner API port (default 4028).
   --http-port PORT      Also serve each miner's web server (firmware upload and console login)
                         on PORT; real miners use 80. Off by default.
@@ -191,7 +195,7 @@ Options:
   -h, --help            Show this text.
 
 Descriptors: every miner costs one file descriptor for its API socket (two with --http-port)
-plus one per open connection. minersim raises its soft limit to the hard limit (ulimit -Hn);
+plus one per open connection; an absent address costs the same, but has no connections. minersim raises its soft limit to the hard limit (ulimit -Hn);
 with a hard limit of 20000, about 19,700 miners fit, or about 9,800 with --http-port.
 
 Example:

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -104,7 +106,7 @@ bool SimEventLoop::init(QString *error) {
     return true;
 }
 
-int SimEventLoop::listenOn(const QString &address, quint16 port, QString *error) {
+int SimEventLoop::listenOn(const QString &address, quint16 port, QString *error, int backlog) {
     sockaddr_in socketAddress{};
     socketAddress.sin_family = AF_INET;
     socketAddress.sin_port = htons(port);
@@ -120,7 +122,7 @@ int SimEventLoop::listenOn(const QString &address, quint16 port, QString *error)
     }
     const int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&socketAddress), sizeof socketAddress) != 0 || listen(fd, 128) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr *>(&socketAddress), sizeof socketAddress) != 0 || listen(fd, backlog) != 0) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
                      .arg(address)
                      .arg(port)
@@ -129,6 +131,97 @@ int SimEventLoop::listenOn(const QString &address, quint16 port, QString *error)
         return -1;
     }
     return fd;
+}
+
+namespace {
+
+// The length and the limit of a listener's accept queue, which Linux reports in tcp_info for a listening socket.
+bool acceptQueue(int fd, int *queued, int *limit) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return false;
+    *queued = int(info.tcpi_unacked);
+    *limit = int(info.tcpi_sacked);
+    return true;
+}
+
+// Waits up to `ms` for `events` on fd; false on a time-out or an error.
+bool waitFor(int fd, short events, int ms) {
+    pollfd watch{fd, events, 0};
+    int ready;
+    do
+        ready = poll(&watch, 1, ms);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+} // namespace
+
+// Without root there is no firewall rule to drop packets, so the absence is made of a listener that never
+// accepts and whose accept queue is full: Linux drops every SYN to such a listener (a listen overflow),
+// with no reset and no SYN cookie, and the client's connect stays in progress until its own time-out,
+// its SYN retransmissions unanswered. The queue takes backlog + 1 connections. The backlog is 1, not 0:
+// with 0, older kernels count the SYN queue as full from the start and complete even our own filler
+// handshake by SYN cookie (logging a SYN flood for every address), or drop it when cookies are off.
+// The queue is filled with our own connects, one at a time, until the kernel reports it full (two with
+// today's kernels). Each filler is then closed with a reset: its peer stays in the queue, closed but
+// counted until accepted, which never happens. So an absent port costs one descriptor, the listener,
+// with nothing left in TIME_WAIT, and a moment's extra descriptor while a filler connects.
+int SimEventLoop::listenAbsent(const QString &address, quint16 port, QString *error) {
+    const int fd = listenOn(address, port, error, 1);
+    if (fd < 0)
+        return -1;
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(port);
+    inet_pton(AF_INET, address.toLatin1().constData(), &socketAddress.sin_addr);
+    auto fail = [&](const QString &why) {
+        *error = QStringLiteral("cannot make %1:%2 absent: %3").arg(address).arg(port).arg(why);
+        ::close(fd);
+        return -1;
+    };
+    constexpr int maxFillers = 8;
+    constexpr int waitMs = 2000;
+    for (int fillers = 0;; ++fillers) {
+        int queued = 0;
+        int limit = 0;
+        if (!acceptQueue(fd, &queued, &limit))
+            return fail(QString::fromLocal8Bit(strerror(errno)));
+        if (queued > limit)
+            return fd;
+        if (fillers == maxFillers)
+            return fail(QStringLiteral("the accept queue is not full after %1 connections").arg(fillers));
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (filler < 0)
+            return fail(QString::fromLocal8Bit(strerror(errno)));
+        int failure = 0;
+        if (::connect(filler, reinterpret_cast<sockaddr *>(&socketAddress), sizeof socketAddress) != 0 &&
+            errno != EINPROGRESS) {
+            failure = errno;
+        } else if (!waitFor(filler, POLLOUT, waitMs)) {
+            failure = ETIMEDOUT;
+        } else {
+            socklen_t size = sizeof failure;
+            getsockopt(filler, SOL_SOCKET, SO_ERROR, &failure, &size);
+        }
+        // On loopback the handshake is over when connect returns, but the kernel may finish it a moment later.
+        for (int waited = 0; failure == 0; ++waited) {
+            int now = 0;
+            if (!acceptQueue(fd, &now, &limit) || now > queued)
+                break;
+            if (waited == waitMs) {
+                failure = ETIMEDOUT;
+                break;
+            }
+            poll(nullptr, 0, 1);
+        }
+        const linger reset{1, 0};
+        setsockopt(filler, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(filler);
+        if (failure != 0)
+            return fail(QString::fromLocal8Bit(strerror(failure)));
+    }
 }
 
 void SimEventLoop::registerListener(std::unique_ptr<SimListener> &slot, int fd, int miner, bool http) {

@@ -30,7 +30,10 @@ public:
     void stop();
 
     // A non-blocking socket listening on address:port, or -1 with the reason.
-    static int listenOn(const QString &address, quint16 port, QString *error);
+    static int listenOn(const QString &address, quint16 port, QString *error, int backlog = 128);
+    // A socket on address:port that drops every connection attempt, like a powered-off host; -1 with the reason.
+    // Nobody accepts on it: the caller only keeps it open, and closes it to end the absence.
+    static int listenAbsent(const QString &address, quint16 port, QString *error);
 
 private:
     enum class TimerKind { Idle, Delay, Trickle, Linger, ReadDeadline, Relisten, ResumeAccept };

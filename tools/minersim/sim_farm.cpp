@@ -4,6 +4,7 @@
 #include "sim_farm_core.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr FaultName faultNames[] = {
     {SimFault::EndlessReply, "endless"},
     {SimFault::SlowTrickle, "trickle"},
     {SimFault::Refuse, "refuse"},
+    {SimFault::Absent, "absent"},
 };
 
 // Lifts the soft descriptor limit to the hard one; returns the limit in force.
@@ -79,8 +81,8 @@ SimFarm::~SimFarm() {
     stop();
 }
 
-qint64 SimFarm::descriptorsNeeded(qint64 miners, bool withHttp) {
-    return miners * (withHttp ? 2 : 1) + 256;
+qint64 SimFarm::descriptorsNeeded(qint64 miners, bool withHttp, qint64 absent) {
+    return (miners + absent) * (withHttp ? 2 : 1) + 256;
 }
 
 bool SimFarm::start(QString *error) {
@@ -94,16 +96,21 @@ bool SimFarm::start(QString *error) {
         return false;
 
     qint64 listening = 0;
-    for (const auto &miner : core->miners)
-        if (miner->fault() != SimFault::Refuse)
+    qint64 absent = 0;
+    for (const auto &miner : core->miners) {
+        if (miner->fault() == SimFault::Absent)
+            ++absent;
+        else if (miner->fault() != SimFault::Refuse)
             ++listening;
+    }
     const bool withHttp = m_options.httpPort != 0;
     const qint64 limit = raiseDescriptorLimit();
-    const qint64 needed = descriptorsNeeded(listening, withHttp);
+    const qint64 needed = descriptorsNeeded(listening, withHttp, absent);
     if (needed > limit) {
-        *error = QStringLiteral("%1 miners need about %2 file descriptors (one per listening socket, %3 per miner, "
-                                "plus one per open connection) but the limit is %4; serve fewer addresses%5")
+        *error = QStringLiteral("%1 miners%2 need about %3 file descriptors (one per listening socket, %4 per "
+                                "address, plus one per open connection) but the limit is %5; serve fewer addresses%6")
                      .arg(listening)
+                     .arg(absent > 0 ? QStringLiteral(" and %1 absent addresses").arg(absent) : QString())
                      .arg(needed)
                      .arg(withHttp ? 2 : 1)
                      .arg(limit)
@@ -118,21 +125,39 @@ bool SimFarm::start(QString *error) {
         if (!loops.back()->init(error))
             return false;
     }
+    std::vector<int> absentSockets;
+    auto failed = [&absentSockets] {
+        for (int fd : absentSockets)
+            ::close(fd);
+        return false;
+    };
     for (size_t i = 0; i < core->miners.size(); ++i) {
         const SimMiner &miner = *core->miners[i];
         if (miner.fault() == SimFault::Refuse)
             continue;
+        if (miner.fault() == SimFault::Absent) {
+            for (const quint16 port : {m_options.apiPort, m_options.httpPort}) {
+                if (port == 0)
+                    continue;
+                const int fd = SimEventLoop::listenAbsent(miner.address(), port, error);
+                if (fd < 0)
+                    return failed();
+                absentSockets.push_back(fd);
+            }
+            continue;
+        }
         const int apiFd = SimEventLoop::listenOn(miner.address(), m_options.apiPort, error);
         const int httpFd =
             apiFd >= 0 && withHttp ? SimEventLoop::listenOn(miner.address(), m_options.httpPort, error) : -1;
         loops[i % size_t(threads)]->adopt(int(i), apiFd, httpFd); // the loop closes what it holds
         if (apiFd < 0 || (withHttp && httpFd < 0))
-            return false;
+            return failed();
     }
     for (auto &loop : loops)
         loop->start();
     m_core = core;
     m_loops = std::move(loops);
+    m_absentSockets = std::move(absentSockets);
     return true;
 }
 
@@ -140,6 +165,9 @@ void SimFarm::stop() {
     for (auto &loop : m_loops)
         loop->stop();
     m_loops.clear();
+    for (int fd : m_absentSockets)
+        ::close(fd);
+    m_absentSockets.clear();
 }
 
 bool SimFarm::isRunning() const {

@@ -8,7 +8,7 @@
 #include <optional>
 
 // How a simulated miner misbehaves on its API port (the web port of a faulty miner stays normal,
-// except for Refuse, which leaves the address without any listener).
+// except for Refuse and Absent, which stand for no machine at the address and cover both ports).
 enum class SimFault {
     None,
     Silent,           // accepts and reads the command, never replies, keeps the connection until the client closes
@@ -19,6 +19,7 @@ enum class SimFault {
     EndlessReply,     // the normal reply followed by filler that never ends
     SlowTrickle,      // the normal reply, a few bytes at a time, then closes
     Refuse,           // nothing listens on the address
+    Absent,           // a powered-off host: connection attempts get no answer at all until the client gives up
 };
 
 QString simFaultName(SimFault fault);
@@ -135,10 +136,12 @@ public:
     const SimFarmOptions &options() const;
 
     // File descriptors a farm of this size needs: one per listener, plus a margin for connections.
-    static qint64 descriptorsNeeded(qint64 miners, bool withHttp);
+    // An absent address holds one listener per port too (see SimEventLoop::listenAbsent) but no connections.
+    static qint64 descriptorsNeeded(qint64 miners, bool withHttp, qint64 absent = 0);
 
 private:
     SimFarmOptions m_options;
     std::shared_ptr<SimFarmCore> m_core;
     std::vector<std::unique_ptr<SimEventLoop>> m_loops;
+    std::vector<int> m_absentSockets; // listeners of the absent addresses, never watched by a loop
 };
