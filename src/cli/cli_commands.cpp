@@ -106,16 +106,111 @@ int scan(ConsoleUiPort &ui) {
     return failure.isEmpty() ? 0 : 1;
 }
 
+namespace {
+
+// Writes records as elements of the indented JSON array QJsonDocument would write for their JSON forms
+// (MachineLogModel::toJson), byte for byte, without building a document per record: members in the object's key
+// order, four blanks of indent per level. Texts with nothing to escape are copied as they are (ASCII) or as UTF-8;
+// any other text is escaped by Qt's own writer, so the rare text a miner garbled reads exactly as before.
+class IndentedRecordWriter {
+public:
+    IndentedRecordWriter() {
+        // Member pointers by declared field position; the object's key order picks them.
+        QList<Member> declared;
+#define RIGWELL_TEXT_MEMBER(name) declared << Member{&MachineLogModel::name, nullptr};
+#define RIGWELL_INT_MEMBER(name) declared << Member{nullptr, &MachineLogModel::name};
+#define RIGWELL_MEMBER(kind, name) RIGWELL_##kind##_MEMBER(name)
+        RIGWELL_MACHINE_LOG_FIELDS(RIGWELL_MEMBER)
+#undef RIGWELL_MEMBER
+#undef RIGWELL_INT_MEMBER
+#undef RIGWELL_TEXT_MEMBER
+        const QStringList keys = MachineLogModel().toJson().keys(); // in the order the writer puts them
+        for (const QString &key : keys) {
+            m_members << declared[MachineLogModel::fieldIndex(key)];
+            m_prefixes << QByteArray(8, ' ') + '"' + key.toUtf8() + "\": ";
+        }
+    }
+
+    // "    {" … "    }" for one record, as an element of the top-level array.
+    void append(const MachineLogModel &record, QByteArray &out) const {
+        out += "    {\n";
+        for (qsizetype i = 0; i < m_members.size(); ++i) {
+            if (i > 0)
+                out += ",\n";
+            out += m_prefixes[i];
+            const Member &member = m_members[i];
+            if (member.text)
+                appendText(record.*member.text, out);
+            else if (const std::optional<qint64> &number = record.*member.integer)
+                out += QByteArray::number(*number);
+            else
+                out += "null";
+        }
+        out += "\n    }";
+    }
+
+private:
+    struct Member {
+        std::optional<QString> MachineLogModel::*text;
+        std::optional<qint64> MachineLogModel::*integer;
+    };
+
+    static void appendText(const std::optional<QString> &value, QByteArray &out) {
+        if (!value) {
+            out += "null";
+            return;
+        }
+        bool ascii = true;
+        for (const QChar c : *value) {
+            const char16_t u = c.unicode();
+            // Control characters, quotes, backslashes and surrogates (paired or not) take Qt's escaping.
+            if (u < 0x20 || u == '"' || u == '\\' || QChar::isSurrogate(u)) {
+                const QByteArray quoted = QJsonDocument(QJsonArray{*value}).toJson(QJsonDocument::Compact);
+                out += QByteArrayView(quoted).sliced(1, quoted.size() - 2); // ["…"] without the brackets
+                return;
+            }
+            ascii = ascii && u < 0x80;
+        }
+        out += '"';
+        if (ascii) {
+            const qsizetype at = out.size();
+            out.resize(at + value->size());
+            char *to = out.data() + at;
+            for (const QChar c : *value)
+                *to++ = char(c.unicode());
+        } else {
+            out += value->toUtf8();
+        }
+        out += '"';
+    }
+
+    QList<Member> m_members;
+    QList<QByteArray> m_prefixes;
+};
+
+} // namespace
+
 int list(const QStringList &args) {
     const QString search = option(args, QStringLiteral("--search")).value_or(QString());
     const bool json = args.contains(QStringLiteral("--json"));
-    const QList<MachineLogModel> machines = CliSelection::matching(search);
+    // The machines are printed a page at a time as they are read; a farm of any size takes the memory of a page.
     if (json) {
-        QJsonArray array;
-        for (const MachineLogModel &machine : machines)
-            array.append(machine.toJson());
-        // JSON escapes control characters inside its strings itself.
-        std::printf("%s\n", QJsonDocument(array).toJson(QJsonDocument::Indented).trimmed().constData());
+        // The array as QJsonDocument would write it whole: "[", the elements joined by ",\n" each on lines of
+        // their own, "]". JSON escapes control characters inside its strings itself.
+        const IndentedRecordWriter writer;
+        QByteArray text("[");
+        bool first = true;
+        CliSelection::forEachPage(search, [&](const QList<MachineLogModel> &page) {
+            for (const MachineLogModel &machine : page) {
+                text += first ? "\n" : ",\n";
+                writer.append(machine, text);
+                first = false;
+            }
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            text.resize(0); // keeps its capacity for the next page
+        });
+        text += "\n]\n";
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return 0;
     }
     const QString format = QStringLiteral("%1 %2 %3 %4 %5 %6 %7");
@@ -126,15 +221,19 @@ int list(const QStringList &args) {
             .arg("TEMP", 6)
             .arg("ALERT", -6)
             .arg("DNA"));
-    for (const MachineLogModel &m : machines)
-        out(format.arg(cell(m.ip), -16)
-                .arg(cell(m.type), -18)
-                .arg(Translate::text(cell(m.machineType)), -10)
-                .arg(cell(m.ghsspd), 8)
-                .arg(cell(m.temp), 6)
-                .arg(cell(m.execType), -6)
-                .arg(cell(m.dna)));
-    out(QStringLiteral("%1 machines").arg(machines.size()));
+    qsizetype count = 0;
+    CliSelection::forEachPage(search, [&](const QList<MachineLogModel> &page) {
+        for (const MachineLogModel &m : page)
+            out(format.arg(cell(m.ip), -16)
+                    .arg(cell(m.type), -18)
+                    .arg(Translate::text(cell(m.machineType)), -10)
+                    .arg(cell(m.ghsspd), 8)
+                    .arg(cell(m.temp), 6)
+                    .arg(cell(m.execType), -6)
+                    .arg(cell(m.dna)));
+        count += page.size();
+    });
+    out(QStringLiteral("%1 machines").arg(count));
     return 0;
 }
 

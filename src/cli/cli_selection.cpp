@@ -35,17 +35,21 @@ std::optional<CliSelection> CliSelection::fromOptions(const std::optional<QStrin
     return CliSelection(Kind::Addresses, addresses);
 }
 
-QList<MachineLogModel> CliSelection::matching(const QString &search) {
+void CliSelection::forEachPage(const QString &search, const std::function<void(const QList<MachineLogModel> &)> &take) {
     MachineLogDao *dao = DbService::to()->machineDao.get();
     const QString placeId = PlaceService::to()->currentPlaceId();
-    QList<MachineLogModel> machines;
-    constexpr int pageSize = 2000;
     for (int page = 1;; ++page) {
         const QList<MachineLogModel> rows = dao->getMachineLogList(placeId, page, pageSize, search);
-        machines << rows;
+        if (!rows.isEmpty())
+            take(rows);
         if (rows.size() < pageSize)
             break;
     }
+}
+
+QList<MachineLogModel> CliSelection::matching(const QString &search) {
+    QList<MachineLogModel> machines;
+    forEachPage(search, [&](const QList<MachineLogModel> &rows) { machines << rows; });
     return machines;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The machines of the current farm a batch command works on, named by exactly one of --ip A,B,… (exact
@@ -22,6 +23,10 @@ public:
     // Every machine of the current farm whose address matches a search text as the table searches: part of an
     // address, or several exact addresses joined by ",". An empty text matches every machine.
     static QList<MachineLogModel> matching(const QString &search);
+    // The same machines a page of `pageSize` at a time, in the table's order, each page handed over as it is
+    // read: what is done with a page is done before the next one is read, so memory holds one page only.
+    static void forEachPage(const QString &search, const std::function<void(const QList<MachineLogModel> &)> &take);
+    static constexpr int pageSize = 2000;
 
 private:
     enum class Kind { Addresses, Search, All };

@@ -1,3 +1,5 @@
+#include "db/hi_db_manager.h"
+#include "db/machine_log_dao.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -107,6 +109,75 @@ private slots:
         const QJsonArray machines = QJsonDocument::fromJson(json.out.toUtf8()).array();
         QCOMPARE(machines.size(), 1);
         QCOMPARE(machines[0].toObject().value("worker").toString(), worker);
+    }
+
+    // The farm is printed page by page as it is read, and the JSON is the very document the whole list makes:
+    // the same bytes, the same order (alerting machines first), across pages, with texts JSON has to escape.
+    void listOfManyPagesIsTheWholeDocument() {
+        QTemporaryDir home;
+        const Run farms = cli(home.path(), {"farm", "list"});
+        QCOMPARE(farms.exitCode, 0);
+        const QString placeId = farms.out.section(QLatin1Char(' '), 1, 1);
+        const Run empty = cli(home.path(), {"list", "--json"});
+        QCOMPARE(empty.exitCode, 0);
+        QCOMPARE(empty.out, QStringLiteral("[\n]\n"));
+
+        const QString path = home.path() + "/data/Rigwell/rigwell\\machine_log_table.db";
+        const int count = 4100; // three pages of the listing
+        const QStringList texts{QStringLiteral("plain"), QStringLiteral("quote \" back\\ tab\t nl\n bell\x07"),
+                                QStringLiteral("矿机 é \U0001F600"), QString(QChar(0xD800)) + "lone", QString()};
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "many");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QVERIFY(db.transaction());
+            QSqlQuery insert(db);
+            QVERIFY(insert.prepare("INSERT INTO tb_machine_log (placeId, ip, dna, worker, execType, updateAt, "
+                                   "pool1StratumActive) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            for (int i = 0; i < count; ++i) {
+                insert.bindValue(0, placeId);
+                insert.bindValue(1, QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250));
+                insert.bindValue(2, QStringLiteral("D%1").arg(i));
+                insert.bindValue(3, texts[i % texts.size()]);
+                insert.bindValue(4, i % 7 == 0 ? QVariant("2") : (i % 7 == 1 ? QVariant("") : QVariant()));
+                insert.bindValue(5, i % 3 ? QVariant(qint64(1760000000000) + i) : QVariant());
+                insert.bindValue(6, qint64(i % 2));
+                QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+            }
+            QVERIFY(db.commit());
+        }
+        QSqlDatabase::removeDatabase("many");
+        QByteArray expected;
+        {
+            MachineLogDao dao(HiDBManager::openAt(path));
+            QJsonArray array;
+            for (const MachineLogModel &machine : dao.getMachineLogList(placeId, 1, count + 1))
+                array.append(machine.toJson());
+            QCOMPARE(array.size(), count);
+            expected = QJsonDocument(array).toJson(QJsonDocument::Indented).trimmed() + "\n";
+        }
+        HiDBManager::closeAll();
+
+        QProcess process; // the bytes as written, not decoded
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path() + "/home");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home.path());
+        process.start(RIGWELL_CLI_BIN, {"list", "--json"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray json = process.readAllStandardOutput();
+        QCOMPARE(json.size(), expected.size());
+        QVERIFY(json == expected);
+
+        const Run text = cli(home.path(), {"list"});
+        QCOMPARE(text.exitCode, 0);
+        const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), count + 2);
+        QVERIFY(lines[1].startsWith("127.0.0.0 ")); // the first alerting machine
+        QCOMPARE(lines.last(), QStringLiteral("%1 machines").arg(count));
     }
 
     // The settings file the program writes itself is read back on the next run.

@@ -218,6 +218,43 @@ private slots:
         QCOMPARE(model.columnKey(1), QStringLiteral("ip"));
         QCOMPARE(model.sortColumn(), 1);
         QCOMPARE(columnTexts(model, "ip"), sorted);
+        QCOMPARE(columnTexts(model, "machineType"), QStringList({"蚂蚁矿机", "蚂蚁矿机", "other"}));
+    }
+
+    // A page reads only some fields of each record: every cell still shows what the whole record gives, and a
+    // ticked row hands batch commands the fields they send.
+    void pageRowsCarryWhatCellsAndBatchCommandsRead() {
+        QList<MachineLogModel> records;
+        for (int i = 0; i < 3; ++i) {
+            MachineLogModel m;
+            const QStringList &names = MachineLogModel::fieldNames();
+            for (int f = 1; f < names.size(); ++f)
+                m.setValue(f, MachineLogModel::isIntegerField(f) ? QVariant(qint64(f % 2))
+                                                                 : QVariant(QString::number(f + i)));
+            m.placeId = kPlace;
+            m.ip = QStringLiteral("10.0.0.%1").arg(i + 1);
+            m.dna = QStringLiteral("D%1").arg(i);
+            m.workmode = "1";
+            m.updateAt = 1760000000000 + i;
+            records << m;
+        }
+        m_dao->saveBatchMachineLog(records);
+        QVERIFY(m_state->loadPage(1, 500));
+        MachineTableModel model(m_state.get(), m_layout.get());
+        QCOMPARE(model.rowCount(), 3);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const MachineLogModel whole = m_dao->selectById(*model.recordAt(row).id);
+            QVERIFY(model.recordAt(row) != whole); // the page did leave fields out
+            for (int column = 1; column < model.columnCount(); ++column) {
+                const QString key = model.columnKey(column);
+                const QVariant expected = MachineRowCells::cellValue(whole, key, row + 1, std::nullopt);
+                QCOMPARE(model.index(row, column).data(MachineTableModel::RawValueRole), expected);
+            }
+            QVERIFY(model.setRowChecked(row, true));
+            const MachineLogModel selected = m_state->selectedMachines().last();
+            for (const char *field : {"ip", "mask", "gateway", "cpu", "machineType", "dna", "type"})
+                QCOMPARE(selected.value(QLatin1String(field)), whole.value(QLatin1String(field)));
+        }
     }
 
     void ticksFollowTheSelectionThroughSortsAndPages() {

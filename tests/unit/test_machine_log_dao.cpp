@@ -83,9 +83,60 @@ private slots:
         QStringList indexes;
         while (query.next())
             indexes << query.value(0).toString() + ": " + query.value(1).toString();
-        QCOMPARE(indexes.size(), 2);
+        QCOMPARE(indexes.size(), 3);
         QVERIFY(indexes[0].startsWith("tb_machine_log_dna_idx: CREATE UNIQUE INDEX"));
         QVERIFY(indexes[1].startsWith("tb_machine_log_ip_idx: CREATE INDEX"));
+        QVERIFY(indexes[2].startsWith("tb_machine_log_page_idx: CREATE INDEX"));
+    }
+
+    // A page is read by walking the page index in page order: no sort of the farm's rows, whatever the page and
+    // whether an address part is searched.
+    void pageQueryWalksTheIndexWithoutSorting_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("searchIp");
+        QTest::newRow("first page") << 1 << "";
+        QTest::newRow("far page") << 40 << "";
+        QTest::newRow("address part") << 3 << "10.0.1";
+    }
+    void pageQueryWalksTheIndexWithoutSorting() {
+        QFETCH(int, page);
+        QFETCH(QString, searchIp);
+        QList<MachineLogModel> records;
+        for (int i = 0; i < 200; ++i)
+            records << machine(i % 2 ? "p1" : "p2", QStringLiteral("10.0.%1.%2").arg(i / 100).arg(i % 100),
+                               QStringLiteral("d%1").arg(i));
+        m_dao->saveBatchMachineLog(records);
+        QSqlQuery analyze(m_manager->database());
+        QVERIFY(analyze.exec("ANALYZE")); // the planner's choice with statistics of a filled farm
+        const QStringList plan = m_dao->explainPageQuery("p1", page, 20, searchIp);
+        QVERIFY2(plan.join('\n').contains("tb_machine_log_page_idx"), qPrintable(plan.join('\n')));
+        QVERIFY2(!plan.join('\n').contains("TEMP B-TREE"), qPrintable(plan.join('\n')));
+    }
+
+    // The table reads only the fields it shows: those come back as stored, every other field stays absent, and
+    // the rows are the same rows in the same order as a full read.
+    void pageReadsOnlyTheNamedColumns() {
+        QList<MachineLogModel> records;
+        for (int i = 0; i < 6; ++i) {
+            MachineLogModel m = filledRecord();
+            m.id.reset();
+            m.ip = QStringLiteral("10.0.0.%1").arg(i);
+            m.dna = QStringLiteral("d%1").arg(i);
+            m.execType = i % 3 == 0 ? std::optional<QString>("1") : std::nullopt;
+            records << m;
+        }
+        m_dao->saveBatchMachineLog(records);
+        const QList<MachineLogModel> full = m_dao->getMachineLogList("placeId-v", 1, 20);
+        const QStringList columns{"id", "ip", "mask", "updateAt"};
+        const QList<MachineLogModel> some = m_dao->getMachineLogList("placeId-v", 1, 20, QString(), columns);
+        QCOMPARE(ips(some), ips(full));
+        for (int row = 0; row < full.size(); ++row) {
+            MachineLogModel expected;
+            for (const QString &column : columns)
+                expected.setValue(MachineLogModel::fieldIndex(column), full[row].value(column));
+            QCOMPARE(some[row], expected);
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, m_dao->getMachineLogList("placeId-v", 1, 20, QString(), {"ip", "x\"; --"}));
     }
 
     void olderFileGetsMissingColumnsOnce() {
@@ -114,6 +165,7 @@ private slots:
             QCOMPARE(rows[0].dna, QString("OLD"));
             QCOMPARE(rows[0].updateAt, 7);
             QVERIFY(!rows[0].worker && !rows[0].execType && !rows[0].machineType);
+            QVERIFY(dao.explainPageQuery("p1", 1, 20).join(' ').contains("tb_machine_log_page_idx"));
             HiDBManager::closeAll();
         }
         init(); // cleanup() expects a manager of its own
@@ -398,17 +450,18 @@ private slots:
                     .contains("] 当前操作系统: [linux] 数据库初始化完毕: db var 0 path = " + expected));
     }
 
-    void serviceBuildsTheThreeTables() {
+    void serviceBuildsItsTables() {
         DbService service;
         service.init();
-        QVERIFY(service.machineDao && service.scanIpDao && service.loginCredentialsDao);
+        QVERIFY(service.machineDao && service.scanIpDao && service.loginCredentialsDao && service.scanStateDao);
         QCOMPARE(service.manager, HiDBManager::instance("machine_log_table"));
         QSqlQuery query(service.manager->database());
         QVERIFY(query.exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'tb_%' ORDER BY name"));
         QStringList tables;
         while (query.next())
             tables << query.value(0).toString();
-        QCOMPARE(tables, QStringList({"tb_ip_parse", "tb_login_credentials", "tb_machine_log"}));
+        QCOMPARE(tables, QStringList({"tb_ip_parse", "tb_login_credentials", "tb_machine_log", "tb_scan_address_state",
+                                      "tb_scan_missing"}));
 
         QCOMPARE(DbService::to(), nullptr); // start-up registers it, not init()
         ServiceRegistry::put(&service);
@@ -417,6 +470,7 @@ private slots:
         service.machineDao.reset();
         service.scanIpDao.reset();
         service.loginCredentialsDao.reset();
+        service.scanStateDao.reset();
     }
 };
 

@@ -3,8 +3,10 @@
 #include "app/hi_utils_conversions.h"
 #include "app/translation_library.h"
 
+#include <QHash>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace MachineRowCells {
 
@@ -12,11 +14,6 @@ namespace {
 
 QString text(const std::optional<QString> &field) {
     return field.value_or(QString());
-}
-
-std::optional<QString> optionalField(const MachineLogModel &record, const QString &name) {
-    const QVariant value = record.value(name);
-    return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
 QVariant integer(const std::optional<qint64> &field) {
@@ -70,18 +67,6 @@ std::optional<qint64> addressKey(const QString &address) {
     return key;
 }
 
-int compareAddresses(const QString &a, const QString &b) {
-    const QString addressA = addressOf(a);
-    const QString addressB = addressOf(b);
-    const auto keyA = addressKey(addressA);
-    const auto keyB = addressKey(addressB);
-    if (keyA && keyB)
-        return *keyA < *keyB ? -1 : (*keyA > *keyB ? 1 : 0);
-    if (keyA || keyB)
-        return keyA ? -1 : 1;
-    return addressA.compare(addressB);
-}
-
 double numberOf(const QVariant &value) {
     bool ok = false;
     const double number = value.toString().trimmed().toDouble(&ok);
@@ -102,33 +87,102 @@ qint64 rowNumber(int page, int rowsPerPage, int position) {
     return qint64(page - 1) * rowsPerPage + position + 1;
 }
 
-QVariant cellValue(const MachineLogModel &record, const QString &key, qint64 rowNumber,
-                   std::optional<qint64> tempUnit) {
-    if (key == QLatin1String("id"))
-        return integer(record.id);
-    if (key == QLatin1String("sequence"))
-        return rowNumber;
-    if (key == QLatin1String("ip"))
-        return text(record.ip) + alertSuffix(record.execType);
-    if (key == QLatin1String("pool"))
-        return activePoolUrl(record);
-    if (key == QLatin1String("protocol"))
-        return protocolName(record.ipProtocol);
-    if (key == QLatin1String("workmode"))
-        return HiUtils::parseWorkMode(record.workmode, record.cpu, record.worklevel);
-    if (key == QLatin1String("updateAt"))
-        return integer(record.updateAt);
-    if (key == QLatin1String("machineType"))
-        return record.machineType ? Translate::text(*record.machineType) : QString();
+const QStringList &recordFields() {
+    static const QStringList fields{"id",
+                                    "placeId",
+                                    "ip",
+                                    "execType",
+                                    "pool1StratumActive",
+                                    "pool2StratumActive",
+                                    "pool3StratumActive",
+                                    "pool1Url",
+                                    "pool2Url",
+                                    "pool3Url",
+                                    "ipProtocol",
+                                    "workmode",
+                                    "cpu",
+                                    "worklevel",
+                                    "updateAt",
+                                    "machineType",
+                                    "temp",
+                                    "tmax",
+                                    "tavg",
+                                    "mtmax",
+                                    "elapsed",
+                                    "ghsspd",
+                                    "ghsavg",
+                                    "worker",
+                                    "dna",
+                                    "type",
+                                    "status",
+                                    "fanr",
+                                    "fanstatus",
+                                    "ps",
+                                    "ver",
+                                    "bootby",
+                                    "mask",
+                                    "gateway"};
+    return fields;
+}
 
-    static const QStringList temperatures{"temp", "tmax", "tavg", "mtmax"};
-    if (temperatures.contains(key))
-        return HiUtils::parseTemp(optionalField(record, key), tempUnit);
-
+Column column(const QString &key) {
+    using Kind = Column::Kind;
+    static const QHash<QString, Kind> special{{"id", Kind::Id},
+                                              {"sequence", Kind::Sequence},
+                                              {"ip", Kind::Ip},
+                                              {"pool", Kind::Pool},
+                                              {"protocol", Kind::Protocol},
+                                              {"workmode", Kind::WorkMode},
+                                              {"updateAt", Kind::UpdateAt},
+                                              {"machineType", Kind::MachineType},
+                                              {"temp", Kind::Temperature},
+                                              {"tmax", Kind::Temperature},
+                                              {"tavg", Kind::Temperature},
+                                              {"mtmax", Kind::Temperature}};
     static const QStringList plainFields{"elapsed",   "ghsspd", "ghsavg", "worker", "dna", "type", "status", "fanr",
                                          "fanstatus", "ps",     "ver",    "bootby", "cpu", "mask", "gateway"};
-    if (plainFields.contains(key))
-        return record.value(key).toString();
+    Column resolved;
+    resolved.key = key;
+    resolved.kind = special.value(key, plainFields.contains(key) ? Kind::Field : Kind::None);
+    if (resolved.kind == Kind::Temperature || resolved.kind == Kind::Field)
+        resolved.field = MachineLogModel::fieldIndex(key);
+    return resolved;
+}
+
+QVariant cellValue(const MachineLogModel &record, const QString &key, qint64 rowNumber,
+                   std::optional<qint64> tempUnit) {
+    return cellValue(record, column(key), rowNumber, tempUnit);
+}
+
+QVariant cellValue(const MachineLogModel &record, const Column &column, qint64 rowNumber,
+                   std::optional<qint64> tempUnit) {
+    using Kind = Column::Kind;
+    switch (column.kind) {
+    case Kind::Id:
+        return integer(record.id);
+    case Kind::Sequence:
+        return rowNumber;
+    case Kind::Ip:
+        return text(record.ip) + alertSuffix(record.execType);
+    case Kind::Pool:
+        return activePoolUrl(record);
+    case Kind::Protocol:
+        return protocolName(record.ipProtocol);
+    case Kind::WorkMode:
+        return HiUtils::parseWorkMode(record.workmode, record.cpu, record.worklevel);
+    case Kind::UpdateAt:
+        return integer(record.updateAt);
+    case Kind::MachineType:
+        return record.machineType ? Translate::text(*record.machineType) : QString();
+    case Kind::Temperature: {
+        const QVariant value = record.value(column.field);
+        return HiUtils::parseTemp(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt, tempUnit);
+    }
+    case Kind::Field:
+        return record.value(column.field).toString();
+    case Kind::None:
+        break;
+    }
     return QString();
 }
 
@@ -174,22 +228,52 @@ bool isTextSortColumn(const QString &key) {
 }
 
 int compare(const QString &key, const QVariant &a, const QVariant &b) {
-    if (key == QLatin1String("ip"))
-        return compareAddresses(a.toString(), b.toString());
-    if (isTextSortColumn(key)) {
-        const int order = a.toString().compare(b.toString());
+    return compare(sortKey(key, a), sortKey(key, b));
+}
+
+SortKey sortKey(const QString &key, const QVariant &value) {
+    SortKey sortKey;
+    if (key == QLatin1String("ip")) {
+        // By the four octets as one number; a value that is not an address sorts after the addresses, by text.
+        const QString address = addressOf(value.toString());
+        if (const std::optional<qint64> number = addressKey(address)) {
+            sortKey.number = double(*number);
+        } else {
+            sortKey.byText = true;
+            sortKey.text = address;
+        }
+    } else if (isTextSortColumn(key)) {
+        sortKey.byText = true;
+        sortKey.text = value.toString();
+    } else {
+        sortKey.number = numberOf(value);
+    }
+    return sortKey;
+}
+
+int compare(const SortKey &a, const SortKey &b) {
+    if (a.byText != b.byText)
+        return a.byText ? 1 : -1;
+    if (a.byText) {
+        const int order = a.text.compare(b.text);
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
-    const double numberA = numberOf(a);
-    const double numberB = numberOf(b);
-    return numberA < numberB ? -1 : (numberA > numberB ? 1 : 0);
+    return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
 }
 
 void performSorting(QList<Row> &rows, const QString &key, Qt::SortOrder order) {
+    // Each row's key is parsed once, not once per comparison.
+    std::vector<std::pair<SortKey, Row>> keyed;
+    keyed.reserve(size_t(rows.size()));
+    for (Row &row : rows) {
+        SortKey rowKey = sortKey(key, cellOf(row, key));
+        keyed.emplace_back(std::move(rowKey), std::move(row));
+    }
     const int direction = order == Qt::DescendingOrder ? -1 : 1;
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
-        return direction * compare(key, cellOf(a, key), cellOf(b, key)) < 0;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const auto &a, const auto &b) { return direction * compare(a.first, b.first) < 0; });
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i] = std::move(keyed[size_t(i)].second);
 }
 
 } // namespace MachineRowCells

@@ -22,6 +22,19 @@ using Row = QList<Cell>;
 
 enum class AlertKind { None, Pool, Temperature };
 
+// The fields of a record the table reads: those the cells of every column are made from, the id, and what batch
+// commands take from a selected row (ip, mask, gateway, cpu, machineType, dna, type). A page loads only these.
+const QStringList &recordFields();
+
+// A column key resolved once, so that building many cells of one column does not look the key up per cell.
+struct Column {
+    enum class Kind { Id, Sequence, Ip, Pool, Protocol, WorkMode, UpdateAt, MachineType, Temperature, Field, None };
+    Kind kind = Kind::None;
+    QString key;
+    int field = -1; // the record field of Temperature and Field columns
+};
+Column column(const QString &key);
+
 // Row number of a position (0-based) on a page (1-based): (page - 1) x rowsPerPage + position + 1.
 qint64 rowNumber(int page, int rowsPerPage, int position);
 
@@ -32,6 +45,8 @@ qint64 rowNumber(int page, int rowsPerPage, int position);
 // - workmode: the work-mode name; temp, tmax, tavg, mtmax: converted to the unit; machineType: translated;
 // - the other catalogue columns: the record field as it is; absent text fields and unknown keys: empty text.
 QVariant cellValue(const MachineLogModel &record, const QString &key, qint64 rowNumber, std::optional<qint64> tempUnit);
+QVariant cellValue(const MachineLogModel &record, const Column &column, qint64 rowNumber,
+                   std::optional<qint64> tempUnit);
 
 // Every cell of a record in the given column order.
 Row buildDataGridRow(const MachineLogModel &record, const QStringList &columnOrder, qint64 rowNumber,
@@ -54,6 +69,15 @@ bool isTextSortColumn(const QString &key);
 // - text columns (worker, ver, pool, protocol, workmode, type, bootby): by text;
 // - every other column: as numbers, a value that does not parse counting as 0.
 int compare(const QString &key, const QVariant &a, const QVariant &b);
+
+// A raw value parsed once for sorting: comparing two keys of a column gives what compare() gives for their values.
+struct SortKey {
+    bool byText = false; // text columns, and addresses that are not valid (they sort after the valid ones)
+    double number = 0;   // numeric columns, and valid addresses as one number
+    QString text;
+};
+SortKey sortKey(const QString &key, const QVariant &value);
+int compare(const SortKey &a, const SortKey &b);
 
 // Sorts the rows of a page by their cell of one column (a row without it counts as holding an empty value);
 // descending order reverses the comparison. Rows with equal values keep their order.

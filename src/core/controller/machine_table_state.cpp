@@ -2,6 +2,7 @@
 
 #include "app/logger.h"
 #include "app/temperature_unit.h"
+#include "controller/machine_row_cells.h"
 #include "db/machine_log_dao.h"
 
 MachineTableState::MachineTableState(MachineLogDao *dao, std::function<QString()> currentPlaceId, QObject *parent)
@@ -9,7 +10,8 @@ MachineTableState::MachineTableState(MachineLogDao *dao, std::function<QString()
 
 bool MachineTableState::loadPage(int page, int pageSize, const QString &search) {
     try {
-        m_rows = m_dao->getMachineLogList(m_currentPlaceId(), page, pageSize, search);
+        // Only the fields the cells and the selection read; the detail sheet reads a whole record by id.
+        m_rows = m_dao->getMachineLogList(m_currentPlaceId(), page, pageSize, search, MachineRowCells::recordFields());
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("查询机器列表失败: ") + QString::fromUtf8(error.what()));
         return false;

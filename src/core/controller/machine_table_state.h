@@ -19,6 +19,8 @@ public:
     // currentPlaceId is asked on every load: the table shows the farm that is current then.
     MachineTableState(MachineLogDao *dao, std::function<QString()> currentPlaceId, QObject *parent = nullptr);
 
+    // The page on display. Each record holds the fields the table reads (MachineRowCells::recordFields());
+    // the others are absent.
     const QList<MachineLogModel> &rows() const { return m_rows; }
     int pageIndex() const { return m_pageIndex; }
     int rowsPerPage() const { return m_rowsPerPage; }
@@ -43,7 +45,8 @@ public:
     QString tempUnitLabel() const;
     void setTempUnit(std::optional<qint64> unit) { m_tempUnit = unit; }
 
-    // The selection, keyed by record id, in the order of selection; values are snapshots of the rows.
+    // The selection, keyed by record id, in the order of selection; values are snapshots of the rows (of a page:
+    // the fields batch commands use are among those a page reads).
     const QList<qint64> &selectedIds() const { return m_selectionOrder; }
     QList<MachineLogModel> selectedMachines() const;
     bool isSelected(qint64 id) const { return m_multipleMap.contains(id); }

@@ -23,6 +23,31 @@ QString quoted(const QString &column) {
     return QLatin1Char('"') + column + QLatin1Char('"');
 }
 
+// The table's page order: alerting machines first, then by id. The page index holds this very expression, and
+// SQLite only walks an index in the order of an expression written the same way, so both use this text.
+const QString kAlertFirst = QStringLiteral("(CASE WHEN execType IS NOT NULL AND execType != '' THEN 0 ELSE 1 END)");
+
+// The farm's rows in page order; ip rides along so that an address search is answered from the index and only the
+// rows of the page are read from the table.
+QString createPageIndexSql() {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS tb_machine_log_page_idx ON ") + TableName::machineLog +
+           QStringLiteral(" (placeId, ") + kAlertFirst + QStringLiteral(", id, ip)");
+}
+
+// The select list of a page: the named columns (each a field of the record), or every column.
+QString selectList(const QStringList &columns) {
+    if (columns.isEmpty())
+        return QStringLiteral("*");
+    QStringList quotedColumns;
+    quotedColumns.reserve(columns.size());
+    for (const QString &column : columns) {
+        if (MachineLogModel::fieldIndex(column) < 0)
+            throw DbError(QStringLiteral("不是机器记录的字段: ") + column);
+        quotedColumns << quoted(column);
+    }
+    return quotedColumns.join(QStringLiteral(", "));
+}
+
 QString createTableSql() {
     QStringList order = MachineLogModel::fieldNames();
     order.removeIf([](const QString &name) { return kMigratedColumns.contains(name); });
@@ -127,6 +152,39 @@ QList<MachineLogModel> readAll(QSqlQuery &query) {
     return list;
 }
 
+// The statement of one page and its bound values.
+struct PageStatement {
+    QString sql;
+    QVariantList values;
+};
+
+PageStatement pageStatement(const QString &placeId, int page, int pageSize, const QString &searchIp,
+                            const QStringList &columns) {
+    PageStatement statement;
+    QString &sql = statement.sql;
+    QVariantList &values = statement.values;
+    sql = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM ") + TableName::machineLog +
+          QStringLiteral(" WHERE placeId = ?");
+    values << placeId;
+    if (!searchIp.isEmpty() && !searchIp.contains(QLatin1Char(','))) {
+        sql += QStringLiteral(" AND ip LIKE ?");
+        values << QStringLiteral("%") + searchIp + QStringLiteral("%");
+    } else if (!searchIp.isEmpty()) {
+        // Exact addresses; pieces keep their blanks, and an empty piece matches nothing.
+        QStringList marks;
+        for (const QString &piece : searchIp.split(QLatin1Char(','))) {
+            if (piece.isEmpty())
+                continue;
+            marks << QStringLiteral("?");
+            values << piece;
+        }
+        sql += marks.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND ip IN (") + marks.join(", ") + ")";
+    }
+    sql += QStringLiteral(" ORDER BY ") + kAlertFirst + QStringLiteral(", id ASC LIMIT ? OFFSET ?");
+    values << pageSize << qint64(pageSize) * qMax(page - 1, 0);
+    return statement;
+}
+
 } // namespace
 
 MachineLogDao::MachineLogDao(HiDBManager *manager) : m_manager(manager) {
@@ -150,6 +208,7 @@ MachineLogDao::MachineLogDao(HiDBManager *manager) : m_manager(manager) {
                              TableName::machineLog + QStringLiteral(" (dna)"));
         Sql::exec(query, QStringLiteral("CREATE INDEX IF NOT EXISTS tb_machine_log_ip_idx ON ") +
                              TableName::machineLog + QStringLiteral(" (ip)"));
+        Sql::exec(query, createPageIndexSql());
     });
 }
 
@@ -179,35 +238,30 @@ int MachineLogDao::selectCount() {
 }
 
 QList<MachineLogModel> MachineLogDao::getMachineLogList(const QString &placeId, int page, int pageSize,
-                                                        const QString &searchIp) {
-    QString sql = QStringLiteral("SELECT * FROM ") + TableName::machineLog + QStringLiteral(" WHERE placeId = ?");
-    QVariantList values{placeId};
-    if (!searchIp.isEmpty() && !searchIp.contains(QLatin1Char(','))) {
-        sql += QStringLiteral(" AND ip LIKE ?");
-        values << QStringLiteral("%") + searchIp + QStringLiteral("%");
-    } else if (!searchIp.isEmpty()) {
-        // Exact addresses; pieces keep their blanks, and an empty piece matches nothing.
-        QStringList marks;
-        for (const QString &piece : searchIp.split(QLatin1Char(','))) {
-            if (piece.isEmpty())
-                continue;
-            marks << QStringLiteral("?");
-            values << piece;
-        }
-        sql += marks.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND ip IN (") + marks.join(", ") + ")";
-    }
-    sql += QStringLiteral(" ORDER BY CASE WHEN execType IS NOT NULL AND execType != '' THEN 0 ELSE 1 END, id ASC"
-                          " LIMIT ? OFFSET ?");
-    values << pageSize << qint64(pageSize) * qMax(page - 1, 0);
-    Logger::log(QStringLiteral("要查询的SQL: ") + sql);
-
+                                                        const QString &searchIp, const QStringList &columns) {
+    const PageStatement statement = pageStatement(placeId, page, pageSize, searchIp, columns);
+    Logger::log(QStringLiteral("要查询的SQL: ") + statement.sql);
     QSqlQuery query(m_manager->database());
     query.setForwardOnly(true);
-    Sql::prepare(query, sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
+    Sql::prepare(query, statement.sql);
+    for (int i = 0; i < statement.values.size(); ++i)
+        query.bindValue(i, statement.values[i]);
     Sql::exec(query);
     return readAll(query);
+}
+
+QStringList MachineLogDao::explainPageQuery(const QString &placeId, int page, int pageSize, const QString &searchIp) {
+    const PageStatement statement = pageStatement(placeId, page, pageSize, searchIp, {});
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    Sql::prepare(query, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql);
+    for (int i = 0; i < statement.values.size(); ++i)
+        query.bindValue(i, statement.values[i]);
+    Sql::exec(query);
+    QStringList steps;
+    while (query.next())
+        steps << query.value(QStringLiteral("detail")).toString();
+    return steps;
 }
 
 QList<double> MachineLogDao::getAllPowerAsc() {

@@ -12,16 +12,20 @@ class HiDBManager;
 // Every call runs synchronously on the main thread; failures throw DbError.
 class MachineLogDao {
 public:
-    // Creates the table, adds the columns older files lack and creates the indexes, in one transaction. A file
+    // Creates the table, adds the columns older files lack and creates the indexes (the page index included, which
+    // lets a page be read without sorting the farm), in one transaction. A file
     // whose machine table is not ours (other columns) throws DbError naming the file, and nothing is changed.
     explicit MachineLogDao(HiDBManager *manager);
 
     // Rows of every farm.
     int selectCount();
     // One page (from 1) of the farm's rows, alerting rows first, then by id. searchIp: substring of the address,
-    // or with commas a list of exact addresses.
+    // or with commas a list of exact addresses. columns: the fields to read (names of MachineLogModel fields, an
+    // unknown one throws); the others stay absent. Empty reads every field.
     QList<MachineLogModel> getMachineLogList(const QString &placeId, int page, int pageSize = 20,
-                                             const QString &searchIp = QString());
+                                             const QString &searchIp = QString(), const QStringList &columns = {});
+    // How SQLite answers getMachineLogList with these arguments: the details of EXPLAIN QUERY PLAN, one per step.
+    QStringList explainPageQuery(const QString &placeId, int page, int pageSize, const QString &searchIp = QString());
     // ghsspd / 1000 rounded to one decimal for every row, ascending.
     QList<double> getAllPowerAsc();
     // Throws DbError when no row has this id.

@@ -9,6 +9,8 @@
 #include <QBrush>
 #include <QFont>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,7 @@ MachineTableModel::MachineTableModel(MachineTableState *state, ColumnLayout *lay
     : QAbstractTableModel(parent), m_state(state), m_layout(layout) {
     if (m_layout)
         m_columns = m_layout->columnOrder();
+    resolveColumns();
     m_tempUnitLabel = m_state ? m_state->tempUnitLabel() : TemperatureUnit::label(std::nullopt);
     rebuildRows();
 
@@ -66,19 +69,19 @@ QVariant MachineTableModel::data(const QModelIndex &index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return row.display[cell];
+        return cellsOf(row).display[cell];
     case RawValueRole:
-        return row.raw[cell];
+        return cellsOf(row).raw[cell];
     case Qt::BackgroundRole:
-        if (row.alert != MachineRowCells::AlertKind::None && m_columns[cell] == QLatin1String("ip"))
+        if (m_columns[cell] == QLatin1String("ip") && cellsOf(row).alert != MachineRowCells::AlertKind::None)
             return QBrush(AppColors::alertBackground());
         return QVariant();
     case Qt::ToolTipRole:
         if (m_columns[cell] != QLatin1String("ip"))
             return QVariant();
-        if (row.alert == MachineRowCells::AlertKind::Pool)
+        if (cellsOf(row).alert == MachineRowCells::AlertKind::Pool)
             return Translate::text(QStringLiteral("矿池异常"));
-        if (row.alert == MachineRowCells::AlertKind::Temperature)
+        if (cellsOf(row).alert == MachineRowCells::AlertKind::Temperature)
             return Translate::text(QStringLiteral("温度异常"));
         return QVariant();
     default:
@@ -223,37 +226,55 @@ void MachineTableModel::reload() {
     emit columnsChanged();
 }
 
-MachineTableModel::CachedRow MachineTableModel::buildRow(int recordIndex, std::optional<qint64> tempUnit) const {
-    const MachineLogModel &record = m_state->rows()[recordIndex];
-    const qint64 number = MachineRowCells::rowNumber(m_state->pageIndex(), m_state->rowsPerPage(), recordIndex);
-    CachedRow row;
-    row.recordIndex = recordIndex;
-    row.id = record.id;
-    row.raw.reserve(m_columns.size());
-    row.display.reserve(m_columns.size());
-    for (const QString &key : m_columns) {
-        const QVariant value = MachineRowCells::cellValue(record, key, number, tempUnit);
-        row.raw << value;
-        if (key == QLatin1String("ip")) {
+const MachineTableModel::Cells &MachineTableModel::cellsOf(const CachedRow &row) const {
+    if (row.cells)
+        return *row.cells;
+    const MachineLogModel &record = m_state->rows()[row.recordIndex];
+    const qint64 number = MachineRowCells::rowNumber(m_pageIndex, m_rowsPerPage, row.recordIndex);
+    Cells &cells = row.cells.emplace();
+    cells.raw.reserve(m_columns.size());
+    cells.display.reserve(m_columns.size());
+    for (const MachineRowCells::Column &column : m_resolvedColumns) {
+        const QVariant value = MachineRowCells::cellValue(record, column, number, m_tempUnit);
+        cells.raw << value;
+        if (column.kind == MachineRowCells::Column::Kind::Ip) {
             // An alerting address shows without its suffix; the colour and tooltip say which alert it is.
-            row.alert = MachineRowCells::alertKindOf(value.toString());
-            row.display << MachineRowCells::addressOf(value.toString());
+            cells.alert = MachineRowCells::alertKindOf(value.toString());
+            cells.display << MachineRowCells::addressOf(value.toString());
         } else {
-            row.display << MachineRowCells::displayText(key, value);
+            cells.display << MachineRowCells::displayText(column.key, value);
         }
     }
-    return row;
+    return cells;
+}
+
+QVariant MachineTableModel::rawValue(const CachedRow &row, int cell) const {
+    if (row.cells)
+        return row.cells->raw[cell];
+    const qint64 number = MachineRowCells::rowNumber(m_pageIndex, m_rowsPerPage, row.recordIndex);
+    return MachineRowCells::cellValue(m_state->rows()[row.recordIndex], m_resolvedColumns[cell], number, m_tempUnit);
+}
+
+void MachineTableModel::resolveColumns() {
+    m_resolvedColumns.clear();
+    m_resolvedColumns.reserve(m_columns.size());
+    for (const QString &key : std::as_const(m_columns))
+        m_resolvedColumns << MachineRowCells::column(key);
 }
 
 void MachineTableModel::rebuildRows() {
     m_rows.clear();
     if (!m_state)
         return;
-    const std::optional<qint64> tempUnit = m_state->tempUnit();
-    const int count = int(m_state->rows().size());
-    m_rows.reserve(count);
-    for (int recordIndex = 0; recordIndex < count; ++recordIndex)
-        m_rows << buildRow(recordIndex, tempUnit);
+    m_tempUnit = m_state->tempUnit();
+    m_pageIndex = m_state->pageIndex();
+    m_rowsPerPage = m_state->rowsPerPage();
+    const QList<MachineLogModel> &records = m_state->rows();
+    m_rows.resize(records.size());
+    for (int recordIndex = 0; recordIndex < m_rows.size(); ++recordIndex) {
+        m_rows[recordIndex].recordIndex = recordIndex;
+        m_rows[recordIndex].id = records[recordIndex].id;
+    }
     if (!m_sortKey.isEmpty())
         sortRows();
 }
@@ -262,11 +283,22 @@ void MachineTableModel::sortRows() {
     const int cell = int(m_columns.indexOf(m_sortKey));
     if (cell < 0)
         return;
-    const QString &key = m_sortKey;
+    // The sorted column's value of each row, parsed once; the rows are then placed by a stable sort of positions.
+    std::vector<MachineRowCells::SortKey> keys;
+    keys.reserve(size_t(m_rows.size()));
+    for (const CachedRow &row : std::as_const(m_rows))
+        keys.push_back(MachineRowCells::sortKey(m_sortKey, rawValue(row, cell)));
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
     const int direction = m_sortOrder == Qt::DescendingOrder ? -1 : 1;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const CachedRow &a, const CachedRow &b) {
-        return direction * MachineRowCells::compare(key, a.raw[cell], b.raw[cell]) < 0;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return direction * MachineRowCells::compare(keys[size_t(a)], keys[size_t(b)]) < 0;
     });
+    QList<CachedRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (int position : order)
+        sorted << std::move(m_rows[position]);
+    m_rows = std::move(sorted);
 }
 
 void MachineTableModel::onColumnLayoutChanged() {
@@ -279,27 +311,13 @@ void MachineTableModel::onColumnLayoutChanged() {
         QStringList sortedNew = order;
         std::sort(sortedOld.begin(), sortedOld.end());
         std::sort(sortedNew.begin(), sortedNew.end());
+        m_columns = order;
+        resolveColumns();
         if (sortedOld == sortedNew) {
-            // A column moved: the cached cells move with it instead of being built again.
-            QList<int> source;
-            source.reserve(order.size());
-            for (const QString &key : order)
-                source << int(m_columns.indexOf(key));
-            for (CachedRow &row : m_rows) {
-                QList<QVariant> raw;
-                QStringList display;
-                raw.reserve(source.size());
-                display.reserve(source.size());
-                for (int from : std::as_const(source)) {
-                    raw << row.raw[from];
-                    display << row.display[from];
-                }
-                row.raw = std::move(raw);
-                row.display = std::move(display);
-            }
-            m_columns = order;
+            // A column moved: the rows keep their order, and their cells are built again when drawn.
+            for (CachedRow &row : m_rows)
+                row.cells.reset();
         } else {
-            m_columns = order;
             rebuildRows();
         }
         endResetModel();

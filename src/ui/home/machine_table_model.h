@@ -13,7 +13,8 @@ struct MachineLogModel;
 
 // The page of machines on display as an item model. Column 0 holds each row's tick (the selection of the table
 // state, which spans pages), then one column per key of the column order, hidden columns included; the view hides
-// them. Cells are built once per load: painting and sorting read the cached values.
+// them. A load keeps only each row's record and id: a row's cells (raw values and texts) are built the first time
+// the row is drawn or read, and kept until the next load; a sort parses the sorted column's value once per row.
 class MachineTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -68,15 +69,21 @@ signals:
     void columnsChanged();
 
 private:
+    // What drawing a row needs, built on first use: one raw value and one text per key of m_columns.
+    struct Cells {
+        QList<QVariant> raw;
+        QStringList display;
+        MachineRowCells::AlertKind alert = MachineRowCells::AlertKind::None;
+    };
     struct CachedRow {
         int recordIndex = 0; // position in the table state's rows, i.e. the order of the load
         std::optional<qint64> id;
-        QList<QVariant> raw; // one per key of m_columns
-        QStringList display; // one per key of m_columns
-        MachineRowCells::AlertKind alert = MachineRowCells::AlertKind::None;
+        mutable std::optional<Cells> cells;
     };
 
-    CachedRow buildRow(int recordIndex, std::optional<qint64> tempUnit) const;
+    const Cells &cellsOf(const CachedRow &row) const;
+    QVariant rawValue(const CachedRow &row, int cell) const;
+    void resolveColumns();
     void rebuildRows();
     void sortRows();
     void onColumnLayoutChanged();
@@ -86,7 +93,12 @@ private:
     QPointer<MachineTableState> m_state;
     QPointer<ColumnLayout> m_layout;
     QStringList m_columns;
+    QList<MachineRowCells::Column> m_resolvedColumns; // m_columns, resolved once
     QList<CachedRow> m_rows;
+    // As at the load: the unit and the page the cells are made for.
+    std::optional<qint64> m_tempUnit;
+    int m_pageIndex = 1;
+    int m_rowsPerPage = 0;
     QString m_tempUnitLabel;
     QString m_sortKey;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
