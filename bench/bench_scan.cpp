@@ -1,7 +1,7 @@
-// A full scan through PcHomeController::reScan of a 4,096-address farm segment in which 1,000 miners answer
-// (each reply 20-80 ms late) and 3,096 addresses have no listener, with 8, 30 and 100 workers per pass.
-// The one-worker baseline scans an eighth of the segment (512 addresses, 125 miners, spread like the whole)
-// and is scaled by eight: the whole segment with one worker would take minutes.
+// A full scan through PcHomeController::reScan of a 1,024-address farm segment in which 40 miners answer (each
+// reply 20-80 ms late) and the other 984 addresses accept and stay silent, with 100 workers and the miners'
+// real 5 s time-outs. Silent addresses are what make a farm scan slow: each holds its exchanges for the whole
+// reply time-out.
 #include "../tests/support/fake_ui_port.h"
 #include "bench_env.h"
 #include "controller/pc_home_controller.h"
@@ -21,19 +21,17 @@ namespace {
 
 // Outside the 127.2-251.x.y range the tests take, so a benchmark never meets a running test.
 const QString kNetwork = QStringLiteral("127.254");
-const QString kFullSegment = kNetwork + QStringLiteral(".0-15.0-255");
-const QString kSliceSegment = kNetwork + QStringLiteral(".0-1.0-255");
-constexpr int kAddresses = 4096;
-constexpr int kLiveMiners = 1000;
-constexpr int kSliceAddresses = 512;
-constexpr int kScanLimitMs = 120000;
+const QString kSegment = kNetwork + QStringLiteral(".0-3.0-255");
+constexpr int kAddresses = 1024;
+constexpr int kLiveMiners = 40;
+constexpr int kWorkers = 100;
+constexpr int kScanLimitMs = 300000;
 
 QString addressAt(int index) {
     return kNetwork + QStringLiteral(".%1.%2").arg(index / 256).arg(index % 256);
 }
 
-// Spreads the live miners evenly: address i answers when i * 1000 / 4096 steps up at i + 1. Every 512-address
-// slice holds exactly 125 of them.
+// Spreads the live miners evenly over the segment.
 bool isLive(int index) {
     return (qint64(index + 1) * kLiveMiners) / kAddresses > (qint64(index) * kLiveMiners) / kAddresses;
 }
@@ -66,18 +64,12 @@ ScanRun runScan(PcHomeController &controller) {
     return run;
 }
 
-// Leaves exactly one of the farm's segments enabled.
-void enableOnly(PlaceService *places, const QString &segment) {
-    for (const QString &text : {kFullSegment, kSliceSegment})
-        places->enableSegment(QString(), text, text == segment);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     bench::IsolatedHome home;
-    // Listeners, plus two connections for each of up to 2 x 100 workers, on both sides.
-    const qint64 needed = SimFarm::descriptorsNeeded(kAddresses, false) + 1024;
+    // Listeners, plus the silent connections held open on both sides.
+    const qint64 needed = SimFarm::descriptorsNeeded(kAddresses, false) + 4 * kAddresses + 1024;
     if (bench::raiseOpenFileLimit(needed) < needed) {
         std::fprintf(stderr, "bench_scan: needs %lld open files\n", static_cast<long long>(needed));
         return 1;
@@ -102,14 +94,14 @@ int main(int argc, char **argv) {
     PlaceService *places = PlaceService::to();
 
     SimFarmOptions options;
-    options.segments = {kFullSegment};
+    options.segments = {kSegment};
     options.seed = 42;
     options.latencyMinMs = 20;
     options.latencyMaxMs = 80;
     options.threads = 2;
     for (int i = 0; i < kAddresses; ++i) {
         if (!isLive(i))
-            options.faults << SimFaultRule{SimFault::Refuse, addressAt(i), 0};
+            options.faults << SimFaultRule{SimFault::Silent, addressAt(i), 0};
     }
     SimFarm farm(options);
     QString error;
@@ -123,40 +115,22 @@ int main(int argc, char **argv) {
 
     FakeUiPort ui;
     PcHomeController controller(HomeServices::registered(&ui));
-    const Place current = *places->currentPlace();
-    for (const QString &segment : {kFullSegment, kSliceSegment}) {
-        if (const auto reason = places->addSegmentWithAddresses(current, segment, QString())) {
-            std::fprintf(stderr, "bench_scan: segment %s refused: %s\n", qPrintable(segment), qPrintable(*reason));
-            return 1;
-        }
+    if (const auto reason = places->addSegmentWithAddresses(*places->currentPlace(), kSegment, QString())) {
+        std::fprintf(stderr, "bench_scan: segment %s refused: %s\n", qPrintable(kSegment), qPrintable(*reason));
+        return 1;
     }
 
     bench::print("scan_farm_addresses", kAddresses, "count", 0);
     bench::print("scan_farm_live_miners", kLiveMiners, "count", 0);
     bench::print("scan_farm_start_ms", farmStartMs, "ms", 0);
 
-    enableOnly(places, kSliceSegment);
-    PlaceService::setThreadCount(1);
-    const ScanRun slice = runScan(controller);
-    const double sliceShare = double(kAddresses) / kSliceAddresses;
-    const double baselineMs = slice.wallMs * sliceShare;
-    bench::print("scan_1_worker_slice_addresses", kSliceAddresses, "count", 0);
-    bench::print("scan_1_worker_slice_ms", slice.wallMs, "ms", 0);
-    bench::print("scan_1_worker_slice_records", slice.records, "count", 0);
-    bench::print("scan_1_worker_slice_finished", slice.finished, "bool", 0);
-    bench::print("scan_1_worker_estimated_full_ms", baselineMs, "ms", 0); // slice time x 8, not measured
-
-    enableOnly(places, kFullSegment);
-    for (const int workers : {8, 30, 100}) {
-        PlaceService::setThreadCount(workers);
-        const ScanRun run = runScan(controller);
-        const QByteArray prefix = "scan_" + QByteArray::number(workers) + "_workers_";
-        bench::print((prefix + "ms").constData(), run.wallMs, "ms", 0);
-        bench::print((prefix + "records").constData(), run.records, "count", 0);
-        bench::print((prefix + "finished").constData(), run.finished, "bool", 0);
-        bench::print((prefix + "speedup_vs_1_worker_estimate").constData(), baselineMs / run.wallMs, "ratio");
-        bench::print((prefix + "addresses_per_s").constData(), kAddresses * 1000.0 / run.wallMs, "addr/s", 0);
-    }
+    PlaceService::setThreadCount(kWorkers);
+    const ScanRun run = runScan(controller);
+    const QByteArray prefix = "scan_" + QByteArray::number(kWorkers) + "_workers_";
+    bench::print((prefix + "ms").constData(), run.wallMs, "ms", 0);
+    bench::print((prefix + "records").constData(), run.records, "count", 0);
+    bench::print((prefix + "finished").constData(), run.finished, "bool", 0);
+    bench::print((prefix + "addresses_per_s").constData(), kAddresses * 1000.0 / run.wallMs, "addr/s", 0);
     farm.stop();
     return 0;
 }

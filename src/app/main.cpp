@@ -1,4 +1,5 @@
 #include "app/logger.h"
+#include "miner/exchange_loop.h"
 #include "service/service_bootstrap.h"
 #include "shell/desktop_pages.h"
 #include "shell/main_window.h"
@@ -10,6 +11,7 @@
 // Start-up: the settings store and the three services first, then the window with its pages.
 // A settings text or database the program cannot read is reported and nothing is changed.
 int main(int argc, char **argv) {
+    ExchangeLoop::raiseOpenFileLimit(); // a scan keeps thousands of sockets open
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Rigwell"));
     QApplication::setApplicationName(QStringLiteral("rigwell"));

@@ -1,12 +1,14 @@
 #include "cli_batch_commands.h"
 #include "cli_commands.h"
 #include "console_ui_port.h"
+#include "miner/exchange_loop.h"
 #include "service/service_bootstrap.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char **argv) {
+    ExchangeLoop::raiseOpenFileLimit(); // a scan keeps thousands of sockets open
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Rigwell"));
     QCoreApplication::setApplicationName(QStringLiteral("rigwell"));

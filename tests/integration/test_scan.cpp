@@ -253,11 +253,13 @@ private slots:
         }
         WorkerPass pass;
         QList<int> blockSizes;
-        connect(&pass, &WorkerPass::block, this,
-                [&](const QStringList &entries) { blockSizes << int(entries.size()); });
+        connect(&pass, &WorkerPass::results, this, [&](const MachineResultBlock &block) {
+            if (block.tag == int(MinerFamily::Tessel))
+                blockSizes << int(block.results.size());
+        });
         QSignalSpy finished(&pass, &WorkerPass::finished);
         QVERIFY(pass.start({[addresses](const WorkerContext &context) {
-            ScanWorkers::isolatePing(addresses, context, kTimeoutMs * 4);
+            ScanWorkers::isolatePing(addresses, context, {kTimeoutMs * 4, 64});
         }}));
         QVERIFY(finished.wait(20000));
         QCOMPARE(blockSizes, QList<int>(5, 1)); // each padded address is past the budget on its own

@@ -9,6 +9,7 @@ inline constexpr char triggerSettingKey[] = "triggerSettingKey";     // JSON arr
 inline constexpr char scheduleSettingKey[] = "scheduleSettingKey";   // JSON array of sleep/wake schedules
 inline constexpr char autoScanIntervalKey[] = "autoScanIntervalKey"; // integer, minutes
 inline constexpr char threadCountIntervalKey[] = "threadCountIntervalKey"; // integer, worker count
+inline constexpr char inFlightAddressesKey[] = "inFlightAddressesKey";     // integer, addresses a scan asks at once
 inline constexpr char threadDelayIntervalKey[] = "threadDelayIntervalKey"; // decimal text of seconds
 inline constexpr char enableLoopKey[] = "enableLoopKey";                   // boolean, auto-scan loop
 inline constexpr char tempUnitKey[] = "tempUnitKey";                       // integer, 1 Celsius, 2 Fahrenheit

@@ -50,12 +50,18 @@ public:
     qint64 elapsedMs() const;
 
 signals:
-    // The decoded results of one block, in the worker's order.
+    // The decoded results of one block of texts, in the worker's order.
     void resultsArrived(const QList<MachineResult> &results);
+    // One block of typed results, in the worker's order. Tag 0 holds each item's own result, which counts
+    // toward done() and the success and failure lists; other tags are further results of the same items
+    // (the scan's Antminer replies beside the Tessel ones).
+    void taggedResultsArrived(int tag, const QList<MachineResult> &results);
     void finished(const MachineOperationOutcome &outcome);
 
 private:
     void receive(const QStringList &entries);
+    void receiveTagged(const MachineResultBlock &block);
+    void count(const MachineResult &result);
     void finish(bool cancelled);
 
     std::unique_ptr<WorkerPass> m_pass;

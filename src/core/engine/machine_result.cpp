@@ -10,6 +10,16 @@ bool MachineResult::isFailure() const {
     return CommandVocabulary::isFailureResult(value());
 }
 
+qint64 MachineResultBlock::bytes() const {
+    qint64 total = 0;
+    for (const MachineResult &result : results) {
+        total += result.key.size();
+        for (const QString &value : result.values)
+            total += value.size();
+    }
+    return total * qint64(sizeof(QChar));
+}
+
 namespace MachineResults {
 namespace {
 

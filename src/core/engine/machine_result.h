@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // What a worker reports for one machine: its address and the reply texts. Batch commands report one
 // value (the reply to the machine's last command, "未响应" or "失败"); the scan reports one reply per query.
-// Workers send each result as the JSON text {"key": address, "value": text or [texts]}.
+// Batch workers send each result as the JSON text {"key": address, "value": text or [texts]}; the scan sends
+// them as they are, in a MachineResultBlock.
 struct MachineResult {
     QString key;
     QStringList values;
@@ -16,6 +18,18 @@ struct MachineResult {
     // "未响应" and "失败" are failures; every other value is a success.
     bool isFailure() const;
 };
+
+// Results a worker sends as they are, with nothing to decode on the main thread. `tag` tells the owner what they
+// answer (the scan: the MinerFamily whose commands they are the replies to).
+struct MachineResultBlock {
+    int tag = 0;
+    QList<MachineResult> results;
+
+    // What the block holds in text, for the pass's byte budget.
+    qint64 bytes() const;
+};
+
+Q_DECLARE_METATYPE(MachineResultBlock)
 
 namespace MachineResults {
 

@@ -65,22 +65,22 @@ bool ScanCoordinator::reScan() {
         return true;
     m_scanTotal = int(addresses.size());
     m_scanDone = 0;
+    m_familyDone[0] = m_familyDone[1] = 0;
+    m_familyEndReported = false;
     m_failure.clear();
     emit tableEmptied();
 
-    startPass(shards, MinerFamily::Tessel);
-    startPass(shards, MinerFamily::Antminer);
+    startWorkers(shards);
     emit regionChanged(ViewRegion::scanProgress);
     Logger::log(QStringLiteral("主线程已经执行完毕"));
     return true;
 }
 
 void ScanCoordinator::cancel() {
-    auto passes = std::move(m_passes);
-    m_passes.clear();
-    for (auto &pass : passes)
-        pass->cancel();
-    passes.clear(); // joins the workers; each returns within a poll slice
+    if (auto operation = std::move(m_operation)) {
+        operation->cancel();
+        operation.reset(); // joins the workers; each returns at once on the stop event
+    }
     if (m_isScanning) {
         m_scanDone = 0;
         m_scanTotal = 0;
@@ -88,23 +88,19 @@ void ScanCoordinator::cancel() {
     }
 }
 
-void ScanCoordinator::startPass(const QList<QList<ScanIpModel>> &shards, MinerFamily family) {
-    auto pass = std::make_unique<MachineOperation>();
-    MachineOperation *raw = pass.get();
-    connect(raw, &MachineOperation::resultsArrived, this,
-            [this, family](const QList<MachineResult> &results) { handleBlock(results, family); });
-    connect(raw, &MachineOperation::finished, this,
-            [this, raw](const MachineOperationOutcome &outcome) { passFinished(raw, outcome); });
+void ScanCoordinator::startWorkers(const QList<QList<ScanIpModel>> &shards) {
+    m_operation = std::make_unique<MachineOperation>();
+    MachineOperation *raw = m_operation.get();
+    connect(raw, &MachineOperation::taggedResultsArrived, this,
+            [this](int tag, const QList<MachineResult> &results) { handleBlock(results, MinerFamily(tag)); });
+    connect(raw, &MachineOperation::finished, this, &ScanCoordinator::workersFinished);
 
-    const int timeoutMs = m_timeoutMs;
-    const auto routine = family == MinerFamily::Tessel
-                             ? MachineOperation::Routine([timeoutMs](const auto &shard, const WorkerContext &ctx) {
-                                   ScanWorkers::isolatePing(shard, ctx, timeoutMs);
-                               })
-                             : MachineOperation::Routine([timeoutMs](const auto &shard, const WorkerContext &ctx) {
-                                   ScanWorkers::isolatePingAntminer(shard, ctx, timeoutMs);
-                               });
-    m_passes.push_back(std::move(pass));
+    const ScanWorkers::Options options{
+        m_timeoutMs, ScanWorkers::windowPerWorker(PlaceService::inFlightAddresses(), int(shards.size()))};
+    Logger::log(QStringLiteral("每个线程同时扫描 %1 个地址").arg(options.window));
+    const MachineOperation::Routine routine = [options](const auto &shard, const WorkerContext &context) {
+        ScanWorkers::isolatePing(shard, context, options);
+    };
     if (!raw->start(shards, routine)) {
         Logger::log(QStringLiteral("扫描线程启动失败"));
         m_services.ui->alert(QStringLiteral("注意"), QStringLiteral("扫描线程启动失败"));
@@ -116,6 +112,7 @@ void ScanCoordinator::handleBlock(const QList<MachineResult> &results, MinerFami
     if (results.isEmpty() || !m_isScanning || !m_failure.isEmpty())
         return;
     m_scanDone += int(results.size());
+    m_familyDone[family == MinerFamily::Tessel ? 0 : 1] += int(results.size());
     const AlertEvaluator alerts(m_services.place->currPlaceEnableTriggerList(), m_services.place->poolList());
     const ScanIngestion::Context context{m_services.place->currentPlaceId(), &alerts};
     const QList<MachineLogModel> records = family == MinerFamily::Tessel
@@ -123,23 +120,28 @@ void ScanCoordinator::handleBlock(const QList<MachineResult> &results, MinerFami
                                                : ScanIngestion::antminerRecords(results, context);
     emit regionChanged(ViewRegion::scanProgress);
     if (records.isEmpty())
-        return;
+        return reportFamilyEnd();
     Logger::log(QStringLiteral("准备解析并入库 %1").arg(records.size()));
-    if (store(QStringLiteral("准备入库的日志数据解析失败 - "),
-              [this, &records] { m_services.machineDao->saveBatchMachineLog(records); }))
-        emit recordsStored();
+    if (!store(QStringLiteral("准备入库的日志数据解析失败 - "),
+               [this, &records] { m_services.machineDao->saveBatchMachineLog(records); }))
+        return;
+    emit recordsStored();
+    reportFamilyEnd();
 }
 
-void ScanCoordinator::passFinished(MachineOperation *pass, const MachineOperationOutcome &outcome) {
+void ScanCoordinator::reportFamilyEnd() {
+    const bool oneComplete = m_familyDone[0] >= m_scanTotal || m_familyDone[1] >= m_scanTotal;
+    const bool bothComplete = m_familyDone[0] >= m_scanTotal && m_familyDone[1] >= m_scanTotal;
+    if (m_familyEndReported || !oneComplete || bothComplete)
+        return;
+    m_familyEndReported = true;
+    emit passEnded();
+}
+
+void ScanCoordinator::workersFinished(const MachineOperationOutcome &outcome) {
     if (!m_isScanning || outcome.cancelled)
-        return; // a pass of a scan that has already ended
-    // The scan is over only when both passes are: until then results are still arriving.
-    const bool anyRunning = std::any_of(m_passes.begin(), m_passes.end(),
-                                        [pass](const auto &p) { return p.get() != pass && p->isRunning(); });
-    if (anyRunning)
-        emit passEnded();
-    else
-        finish(m_failure);
+        return; // the workers of a scan that has already ended
+    finish(m_failure);
     Logger::log(QStringLiteral("计算完毕 整体结束, 已经kill所有线程. 耗时: [%1],共扫描到机器数:[%2]")
                     .arg(outcome.elapsedMs)
                     .arg(storedCount()));
@@ -181,13 +183,13 @@ void ScanCoordinator::finish(const QString &error) {
     m_scanDone = 0;
     m_scanTotal = 0;
     setScanning(false);
-    // Passes still running (a failed store) stop; each is released from the event loop, outside its own signal.
-    for (auto &pass : m_passes) {
-        MachineOperation *raw = pass.release();
+    // Workers still running (a failed store) stop; the operation is released from the event loop, outside its own
+    // signal.
+    if (m_operation) {
+        MachineOperation *raw = m_operation.release();
         raw->cancel();
         raw->deleteLater();
     }
-    m_passes.clear();
     emit regionChanged(ViewRegion::scanProgress);
     emit scanFinished(storedCount(), error);
 }

@@ -8,12 +8,11 @@
 #include <QObject>
 #include <functional>
 #include <memory>
-#include <vector>
 
 // The full scan of the current farm: the farm's enabled segments give the stored addresses, the
-// stored machines are emptied, and two passes of workers (Tessel and Antminer) ask every address
-// both ways at the same time. Each block of replies becomes stored records on the main thread; the
-// owner of the table reloads it on recordsStored(), so the operator watches the table fill up.
+// stored machines are emptied, and one operation of workers asks every address both ways (Tessel and
+// Antminer) with one connect per address. Each block of replies becomes stored records of its family on the
+// main thread; the owner of the table reloads it on recordsStored(), so the operator watches the table fill up.
 class ScanCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -22,16 +21,16 @@ public:
     explicit ScanCoordinator(Services services, QObject *parent = nullptr);
     ~ScanCoordinator() override;
 
-    // Starts a scan and returns once both passes run. A scan is one at a time: while one runs,
+    // Starts a scan and returns once its workers run. A scan is one at a time: while one runs,
     // another request is logged and ignored (and false is returned).
     bool reScan();
-    // Ends the running passes at once (their workers stop within a poll slice).
+    // Ends the running scan at once (its workers stop within a poll slice).
     void cancel();
 
     bool isScanning() const { return m_isScanning; }
     int scanTotal() const { return m_scanTotal; }
     int scanDone() const { return m_scanDone; }
-    // 0..1 over both passes: every address is answered once per pass.
+    // 0..1 over the addresses: every address is answered once per family.
     double progress() const;
 
     // Time-out per connection and per reply; miners get 5 s, tests use less.
@@ -44,16 +43,18 @@ signals:
     void tableEmptied();
     // A block of records was stored.
     void recordsStored();
-    // One of the two passes has ended while the other still runs.
+    // Every address has its answer for one family while the other family's answers still arrive.
     void passEnded();
     // The scan has ended; totalCount is the number of records stored now. `error` is empty for a scan that
     // stored everything it found; otherwise the scan stopped because the database could not store, and says why.
     void scanFinished(int totalCount, const QString &error);
 
 private:
-    void startPass(const QList<QList<ScanIpModel>> &shards, MinerFamily family);
+    void startWorkers(const QList<QList<ScanIpModel>> &shards);
     void handleBlock(const QList<MachineResult> &results, MinerFamily family);
-    void passFinished(MachineOperation *pass, const MachineOperationOutcome &outcome);
+    void workersFinished(const MachineOperationOutcome &outcome);
+    // passEnded() once one family has every answer while the other has not.
+    void reportFamilyEnd();
     int storedCount() const;
     void setScanning(bool scanning);
     // Runs a store on the database; when it fails, logs with failureLog, ends the scan as failed and returns false.
@@ -63,10 +64,12 @@ private:
     void finish(const QString &error);
 
     Services m_services;
-    std::vector<std::unique_ptr<MachineOperation>> m_passes;
+    std::unique_ptr<MachineOperation> m_operation;
     bool m_isScanning = false;
     int m_scanTotal = 0;
-    int m_scanDone = 0;
+    int m_scanDone = 0;           // answers of both families
+    int m_familyDone[2] = {0, 0}; // answers by MinerFamily
+    bool m_familyEndReported = false;
     int m_timeoutMs = 5000;
     QString m_failure; // why the running scan could not store, empty while it can
 };

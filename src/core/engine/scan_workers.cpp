@@ -2,91 +2,245 @@
 
 #include "app/logger.h"
 #include "engine/machine_result.h"
-#include "miner/tcp_utils.h"
+#include "miner/exchange_loop.h"
+#include "model/miner_family.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace ScanWorkers {
 namespace {
 
-const QString kNoResponse = QStringLiteral("未响应");
+using Clock = ExchangeLoop::Clock;
 
-struct FollowUp {
-    QString command;
-    QString failureLog;
+const QString kNoResponse = QStringLiteral("未响应");
+const QByteArray kEstats = QByteArrayLiteral("estats");
+const QByteArray kStats = QByteArrayLiteral("{\"command\":\"stats\"}");
+const QList<QByteArray> kTesselFollowUps{QByteArrayLiteral("{\"command\":\"version\"}"),
+                                         QByteArrayLiteral("{\"command\":\"pools\"}"),
+                                         QByteArrayLiteral("ascset|0,ip")};
+const QList<QByteArray> kAntminerFollowUps{QByteArrayLiteral("{\"command\":\"pools\"}")};
+
+// Descriptors kept free for everything else the process opens (database, log, other operations).
+constexpr rlim_t kDescriptorMargin = 256;
+
+// The replies of one family for one address; `done` once no exchange of that family is left.
+struct FamilyReplies {
+    QStringList values;
+    bool done = false;
 };
 
-// Asks one address: the first command decides whether it answers at all; each later command
-// contributes its reply or the empty text, so the entry length is fixed once the first answered.
-QStringList queryAddress(const ScanIpModel &address, const QString &first, const QList<FollowUp> &followUps,
-                         const WorkerContext &context, int timeoutMs) {
-    const QString ip = *address.ip;
-    const int port = *address.port;
-    const auto ask = [&](const QString &command) {
-        return TcpUtils::sendTcpRequest(ip, port, command, timeoutMs, timeoutMs, context.stopFlag());
-    };
-    const std::optional<QString> head = ask(first);
-    if (!head || head->isEmpty())
-        return {kNoResponse};
-    QStringList values{*head};
-    for (const FollowUp &followUp : followUps) {
-        if (context.stopRequested())
-            break;
-        try {
-            values << ask(followUp.command).value_or(QString());
-        } catch (const std::exception &error) {
-            values << QString();
-            Logger::log(followUp.failureLog + QString::fromUtf8(error.what()));
-        }
-    }
-    while (values.size() < followUps.size() + 1)
-        values << QString();
-    return values;
+// The block of one family that the worker is filling, and the next address of the shard it waits for.
+struct FamilyBlock {
+    explicit FamilyBlock(MinerFamily of) : family(of) {}
+
+    MinerFamily family;
+    int cursor = 0;
+    QList<MachineResult> results;
+    int addresses = 0;
+    qint64 bytes = 0;
+    Clock::time_point firstAt;
+    bool timerArmed = false;
+};
+
+qint64 textBytes(const MachineResult &result) {
+    qint64 characters = result.key.size();
+    for (const QString &value : result.values)
+        characters += value.size();
+    return characters * qint64(sizeof(QChar));
 }
 
-// A block goes to the main thread after kBlockSize addresses, or earlier once its replies hold kBlockBytes:
-// what a worker keeps is bounded by bytes, whatever the miners send.
-void walkShard(const QList<ScanIpModel> &addresses, const QString &first, const QList<FollowUp> &followUps,
-               const WorkerContext &context, int timeoutMs) {
-    QStringList block;
-    qint64 blockBytes = 0;
-    int blockAddresses = 0;
-    const auto flush = [&] {
-        context.sendBlock(block);
-        block.clear();
-        blockBytes = 0;
-        blockAddresses = 0;
-    };
-    for (const ScanIpModel &address : addresses) {
-        if (context.stopRequested())
+struct AddressScan {
+    FamilyReplies tessel;
+    FamilyReplies antminer;
+    bool connected = false;
+};
+
+class ShardScan {
+public:
+    ShardScan(const QList<ScanIpModel> &addresses, const WorkerContext &context, const Options &options)
+        : m_addresses(addresses), m_context(context), m_options(options), m_states(size_t(addresses.size())) {}
+
+    void run() {
+        ExchangeLoop loop(m_context.stopEventFd());
+        m_loop = &loop;
+        advance();
+        if (!loop.run() || m_context.stopRequested())
             return;
-        if (!address.ip || !address.port) {
-            Logger::log(QStringLiteral("扫描机器出现异常: ") + address.toString());
-        } else {
-            block << MachineResults::encode(*address.ip, queryAddress(address, first, followUps, context, timeoutMs));
-            blockBytes += block.last().size() * qint64(sizeof(QChar));
-        }
-        if (++blockAddresses == kBlockSize || blockBytes >= kBlockBytes)
-            flush();
+        flush(m_tessel);
+        flush(m_antminer);
     }
-    if (blockAddresses > 0)
-        flush();
-}
+
+private:
+    FamilyReplies &replies(int index, MinerFamily family) {
+        AddressScan &scan = m_states[size_t(index)];
+        return family == MinerFamily::Tessel ? scan.tessel : scan.antminer;
+    }
+
+    // Sends what is ready in shard order, then starts the addresses the window has room for.
+    void advance() {
+        for (;;) {
+            takeReady(m_tessel);
+            takeReady(m_antminer);
+            if (!startMore())
+                return;
+        }
+    }
+
+    // True when an address ended at once (it had no address to ask), so more may be ready.
+    bool startMore() {
+        bool endedAtOnce = false;
+        const int window = std::max(1, m_options.window);
+        while (m_next < m_addresses.size() && m_next - std::min(m_tessel.cursor, m_antminer.cursor) < window) {
+            if (m_context.stopRequested())
+                return false;
+            const int index = m_next++;
+            const ScanIpModel &address = m_addresses[index];
+            if (!address.ip || !address.port) {
+                Logger::log(QStringLiteral("扫描机器出现异常: ") + address.toString());
+                m_states[size_t(index)].tessel.done = true;
+                m_states[size_t(index)].antminer.done = true;
+                endedAtOnce = true;
+                continue;
+            }
+            askEstats(index);
+        }
+        return endedAtOnce;
+    }
+
+    void ask(int index, const QByteArray &command, std::function<void()> connected,
+             std::function<void(std::optional<QString>)> done) {
+        const ScanIpModel &address = m_addresses[index];
+        m_loop->start({*address.ip, *address.port, command, m_options.timeoutMs, m_options.timeoutMs},
+                      {std::move(connected), std::move(done)});
+    }
+
+    // The one connect that decides whether anything listens: refused or unanswered, both families are done.
+    void askEstats(int index) {
+        ask(
+            index, kEstats,
+            [this, index] {
+                m_states[size_t(index)].connected = true;
+                askFirst(index, MinerFamily::Antminer, kStats, kAntminerFollowUps);
+            },
+            [this, index](std::optional<QString> reply) {
+                if (!m_states[size_t(index)].connected) {
+                    end(index, MinerFamily::Antminer, {kNoResponse});
+                    end(index, MinerFamily::Tessel, {kNoResponse});
+                    return;
+                }
+                takeFirst(index, MinerFamily::Tessel, std::move(reply), kTesselFollowUps);
+            });
+    }
+
+    void askFirst(int index, MinerFamily family, const QByteArray &command, const QList<QByteArray> &followUps) {
+        ask(index, command, nullptr, [this, index, family, &followUps](std::optional<QString> reply) {
+            takeFirst(index, family, std::move(reply), followUps);
+        });
+    }
+
+    // The first command decides whether the family answers at all; each later command then adds its reply or the
+    // empty text, one after the other, so the entry length is fixed once the first answered.
+    void takeFirst(int index, MinerFamily family, std::optional<QString> reply, const QList<QByteArray> &followUps) {
+        if (!reply || reply->isEmpty())
+            return end(index, family, {kNoResponse});
+        replies(index, family).values = QStringList{*reply};
+        askFollowUp(index, family, followUps, 0);
+    }
+
+    void askFollowUp(int index, MinerFamily family, const QList<QByteArray> &followUps, int step) {
+        if (step == followUps.size())
+            return end(index, family, std::move(replies(index, family).values));
+        ask(index, followUps[step], nullptr, [this, index, family, &followUps, step](std::optional<QString> reply) {
+            replies(index, family).values << reply.value_or(QString());
+            askFollowUp(index, family, followUps, step + 1);
+        });
+    }
+
+    void end(int index, MinerFamily family, QStringList values) {
+        FamilyReplies &target = replies(index, family);
+        target.values = std::move(values);
+        target.done = true;
+        advance();
+    }
+
+    void takeReady(FamilyBlock &block) {
+        while (block.cursor < m_addresses.size()) {
+            FamilyReplies &ready = replies(block.cursor, block.family);
+            if (!ready.done)
+                break;
+            if (!ready.values.isEmpty()) {
+                MachineResult result{*m_addresses[block.cursor].ip, std::move(ready.values)};
+                ready.values.clear();
+                if (block.results.isEmpty())
+                    block.firstAt = Clock::now();
+                block.bytes += textBytes(result);
+                block.results << std::move(result);
+            }
+            ++block.cursor;
+            // The last address of the shard sends what is left at once.
+            if (++block.addresses == kBlockSize || block.bytes >= kBlockBytes || block.cursor == m_addresses.size())
+                flush(block);
+        }
+        armAgeTimer(block);
+    }
+
+    // A block that has waited kBlockAgeMs since its first entry goes out however small it is.
+    void armAgeTimer(FamilyBlock &block) {
+        if (block.results.isEmpty() || block.timerArmed)
+            return;
+        block.timerArmed = true;
+        m_loop->callAt(block.firstAt + std::chrono::milliseconds(kBlockAgeMs), [this, &block] {
+            block.timerArmed = false;
+            if (block.results.isEmpty())
+                return;
+            if (Clock::now() >= block.firstAt + std::chrono::milliseconds(kBlockAgeMs))
+                flush(block);
+            else
+                armAgeTimer(block);
+        });
+    }
+
+    void flush(FamilyBlock &block) {
+        if (!block.results.isEmpty())
+            m_context.sendResults({int(block.family), std::move(block.results)});
+        block.results.clear();
+        block.addresses = 0;
+        block.bytes = 0;
+    }
+
+    const QList<ScanIpModel> &m_addresses;
+    const WorkerContext &m_context;
+    const Options m_options;
+    std::vector<AddressScan> m_states; // by shard index
+    ExchangeLoop *m_loop = nullptr;
+    int m_next = 0; // the next address to start
+    FamilyBlock m_tessel{MinerFamily::Tessel};
+    FamilyBlock m_antminer{MinerFamily::Antminer};
+};
 
 } // namespace
 
-void isolatePing(const QList<ScanIpModel> &addresses, const WorkerContext &context, int timeoutMs) {
-    static const QList<FollowUp> followUps{
-        {QStringLiteral("{\"command\":\"version\"}"), QStringLiteral("解析Version日志数据出现异常, 继续 - ")},
-        {QStringLiteral("{\"command\":\"pools\"}"), QStringLiteral("解析Pools日志数据出现异常, 继续 - ")},
-        {QStringLiteral("ascset|0,ip"), QStringLiteral("解析IP日志数据出现异常, 继续 - ")},
-    };
-    walkShard(addresses, QStringLiteral("estats"), followUps, context, timeoutMs);
+void isolatePing(const QList<ScanIpModel> &addresses, const WorkerContext &context, const Options &options) {
+    try {
+        ShardScan(addresses, context, options).run();
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("扫描线程出现异常: ") + context.name() + QStringLiteral(", ") +
+                    QString::fromUtf8(error.what()));
+    }
 }
 
-void isolatePingAntminer(const QList<ScanIpModel> &addresses, const WorkerContext &context, int timeoutMs) {
-    static const QList<FollowUp> followUps{
-        {QStringLiteral("{\"command\":\"pools\"}"), QStringLiteral("解析Pools日志数据出现异常, 继续 - ")},
-    };
-    walkShard(addresses, QStringLiteral("{\"command\":\"stats\"}"), followUps, context, timeoutMs);
+int windowPerWorker(int totalWindow, int workers) {
+    qint64 total = std::max(1, totalWindow);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const rlim_t free = limit.rlim_cur > kDescriptorMargin ? limit.rlim_cur - kDescriptorMargin : 0;
+        total = std::min<qint64>(total, qint64(free / 2));
+    }
+    return int(std::max<qint64>(1, total / std::max(1, workers)));
 }
 
 } // namespace ScanWorkers

@@ -5,18 +5,29 @@
 
 #include <QList>
 
-// The routines of the two scan passes. Each walks its shard one address after the other, asks
-// every address the query commands of its miner family and reports the raw replies in blocks
-// of 100 entries: the JSON text of {"key": address, "value": [reply texts]}.
+// The scan's worker routine. A worker keeps a window of its shard's addresses in flight on one exchange loop and
+// asks each address both ways with one connect: the connection that is accepted carries the Tessel "estats", and
+// the other commands get their own connections (a miner closes after one reply). An address that refuses or never
+// answers the connect is "未响应" for both families. Results go to the main thread as typed blocks, one kind per
+// miner family (the block's tag is the MinerFamily), each in shard order.
 namespace ScanWorkers {
 
 constexpr int kBlockSize = 100;
 constexpr qint64 kBlockBytes = 1024 * 1024;
+constexpr int kBlockAgeMs = 250;
 constexpr int kTimeoutMs = 5000;
 
-// Tessel pass: "estats", then version, pools and ip replies; "未响应" when the first is silent.
-void isolatePing(const QList<ScanIpModel> &addresses, const WorkerContext &context, int timeoutMs = kTimeoutMs);
-// Antminer pass: stats, then pools.
-void isolatePingAntminer(const QList<ScanIpModel> &addresses, const WorkerContext &context, int timeoutMs = kTimeoutMs);
+struct Options {
+    int timeoutMs = kTimeoutMs; // per connect and per reply
+    int window = 1;             // addresses of the shard in flight at once, counted from the oldest not yet sent
+};
+
+// Tessel: "estats", then version, pools and ip replies (each or ""); "未响应" when the first is silent.
+// Antminer: stats, then pools; "未响应" when the first is silent.
+void isolatePing(const QList<ScanIpModel> &addresses, const WorkerContext &context, const Options &options);
+
+// The window of each of `workers` workers out of `totalWindow` addresses in flight, bounded by what the open-file
+// limit leaves for sockets (an address holds at most two at once, one per family).
+int windowPerWorker(int totalWindow, int workers);
 
 } // namespace ScanWorkers

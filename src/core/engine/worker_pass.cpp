@@ -5,24 +5,56 @@
 #include <QDateTime>
 #include <QThread>
 
-WorkerContext::WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop,
-                             std::shared_ptr<std::atomic<qint64>> queuedBytes)
-    : m_name(std::move(name)), m_port(port), m_stop(std::move(stop)), m_queuedBytes(std::move(queuedBytes)) {}
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
 
-void WorkerContext::sendBlock(const QStringList &entries) const {
-    const qint64 bytes = WorkerPass::bytesOf(entries);
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+StopEvent::StopEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (m_fd < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+StopEvent::~StopEvent() {
+    ::close(m_fd);
+}
+
+void StopEvent::signal() const {
+    const std::uint64_t one = 1;
+    // A full counter is still readable, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(m_fd, &one, sizeof one);
+}
+
+WorkerContext::WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop,
+                             std::shared_ptr<std::atomic<qint64>> queuedBytes,
+                             std::shared_ptr<const StopEvent> stopEvent)
+    : m_name(std::move(name)), m_port(port), m_stop(std::move(stop)), m_queuedBytes(std::move(queuedBytes)),
+      m_stopEvent(std::move(stopEvent)) {}
+
+bool WorkerContext::reserveQueuedBytes(qint64 bytes) const {
     for (;;) {
         qint64 queued = m_queuedBytes->load();
         if (queued > 0 && queued + bytes > WorkerPass::queuedBytesBudget) {
             if (stopRequested())
-                return;
+                return false;
             QThread::msleep(10);
             continue;
         }
         if (m_queuedBytes->compare_exchange_weak(queued, queued + bytes))
-            break;
+            return true;
     }
-    send(0, entries);
+}
+
+void WorkerContext::sendBlock(const QStringList &entries) const {
+    if (reserveQueuedBytes(WorkerPass::bytesOf(entries)))
+        send(0, entries);
+}
+
+void WorkerContext::sendResults(const MachineResultBlock &block) const {
+    if (reserveQueuedBytes(block.bytes()))
+        send(0, QVariant::fromValue(block));
 }
 
 bool WorkerContext::pause(int ms) const {
@@ -61,7 +93,7 @@ bool WorkerPass::start(const QList<Routine> &routines) {
     m_startedAtMs = QDateTime::currentMSecsSinceEpoch();
     m_remaining = int(routines.size());
     for (int i = 0; i < routines.size(); ++i) {
-        const WorkerContext context(QStringLiteral("Isolate-%1").arg(i + 1), this, m_stop, m_queuedBytes);
+        const WorkerContext context(QStringLiteral("Isolate-%1").arg(i + 1), this, m_stop, m_queuedBytes, m_stopEvent);
         const Routine routine = routines[i];
         QThread *thread = QThread::create([context, routine] {
             routine(context);
@@ -82,6 +114,7 @@ bool WorkerPass::start(const QList<Routine> &routines) {
 
 void WorkerPass::terminate() {
     m_stop->store(true);
+    m_stopEvent->signal();
 }
 
 qint64 WorkerPass::bytesOf(const QStringList &entries) {
@@ -94,6 +127,12 @@ qint64 WorkerPass::bytesOf(const QStringList &entries) {
 void WorkerPass::receive(int kind, const QVariant &payload) {
     switch (kind) {
     case 0: {
+        if (payload.metaType() == QMetaType::fromType<MachineResultBlock>()) {
+            const MachineResultBlock results = payload.value<MachineResultBlock>();
+            emit this->results(results);
+            m_queuedBytes->fetch_sub(results.bytes());
+            break;
+        }
         const QStringList entries = payload.toStringList();
         emit block(entries);
         m_queuedBytes->fetch_sub(bytesOf(entries)); // handled: the workers may send more

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/machine_result.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -10,18 +12,36 @@
 
 class QThread;
 
+// The descriptor (an eventfd) that becomes readable when a pass stops, so that a worker asleep in epoll_wait or
+// poll wakes at once. It is never read: it stays readable for every worker of the pass.
+class StopEvent {
+public:
+    StopEvent();
+    ~StopEvent();
+    StopEvent(const StopEvent &) = delete;
+    StopEvent &operator=(const StopEvent &) = delete;
+    int fd() const { return m_fd; }
+    void signal() const;
+
+private:
+    int m_fd;
+};
+
 // What a worker routine may do: report to the main thread and notice that it should stop.
 // A worker shares nothing with the main thread: its start message is copied into the routine,
 // and everything it reports travels as a queued message.
 class WorkerContext {
 public:
     WorkerContext(QString name, QObject *port, std::shared_ptr<std::atomic_bool> stop,
-                  std::shared_ptr<std::atomic<qint64>> queuedBytes = std::make_shared<std::atomic<qint64>>(0));
+                  std::shared_ptr<std::atomic<qint64>> queuedBytes = std::make_shared<std::atomic<qint64>>(0),
+                  std::shared_ptr<const StopEvent> stopEvent = nullptr);
 
     const QString &name() const { return m_name; }
     bool stopRequested() const { return m_stop->load(); }
     // Handed to blocking network calls so they return promptly when the pass is terminated.
     const std::atomic_bool *stopFlag() const { return m_stop.get(); }
+    // Readable once the pass stops, for workers that wait in epoll_wait; -1 when the context has none.
+    int stopEventFd() const { return m_stopEvent ? m_stopEvent->fd() : -1; }
     // Waits `ms` milliseconds, or less when the pass stops; false when it stopped.
     bool pause(int ms) const;
 
@@ -29,17 +49,22 @@ public:
     // this waits (and gives up when the pass stops): slow handling holds the workers back instead of memory
     // filling up with replies.
     void sendBlock(const QStringList &entries) const;
+    // Message kind 0 with typed results, under the same byte budget.
+    void sendResults(const MachineResultBlock &block) const;
     void sendSpecific(const QVariant &payload) const; // message kind 2
 
 private:
     friend class WorkerPass;
     void sendDone() const; // message kind 1, sent by the pass once the routine returns
     void send(int kind, const QVariant &payload) const;
+    // Counts `bytes` as queued, waiting while the budget is full; false when the pass stopped meanwhile.
+    bool reserveQueuedBytes(qint64 bytes) const;
 
     QString m_name;
     QObject *m_port;
     std::shared_ptr<std::atomic_bool> m_stop;
     std::shared_ptr<std::atomic<qint64>> m_queuedBytes;
+    std::shared_ptr<const StopEvent> m_stopEvent;
 };
 
 // One pass of workers: one thread per routine, named "Isolate-" + n in start order, counted down
@@ -59,7 +84,8 @@ public:
 
     // Starts every routine at once. Returns false (and starts nothing more) when a thread cannot start.
     bool start(const QList<Routine> &routines);
-    // Asks every worker to stop; they return within a poll slice. Safe to call more than once.
+    // Asks every worker to stop (the stop flag and the stop event); they return within a poll slice. Safe to call
+    // more than once.
     void terminate();
 
     int workerCount() const { return int(m_threads.size()); }
@@ -69,6 +95,7 @@ public:
 
 signals:
     void block(const QStringList &entries);
+    void results(const MachineResultBlock &block);
     void specific(const QVariant &payload);
     void finished();
 
@@ -79,6 +106,7 @@ private:
     QList<QThread *> m_threads;
     std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
     std::shared_ptr<std::atomic<qint64>> m_queuedBytes = std::make_shared<std::atomic<qint64>>(0);
+    std::shared_ptr<StopEvent> m_stopEvent = std::make_shared<StopEvent>();
     int m_remaining = 0;
     qint64 m_startedAtMs = 0;
 };

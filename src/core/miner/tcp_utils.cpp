@@ -31,8 +31,7 @@ bool isCancelled(const std::atomic_bool *cancel) {
 }
 
 QString errorText(int error) {
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+    return TcpUtils::errorText(error);
 }
 
 class SocketHandle {
@@ -80,10 +79,6 @@ void waitOut(Clock::time_point deadline, const std::atomic_bool *cancel) {
         std::this_thread::sleep_for(std::chrono::milliseconds(sliceUntil(deadline)));
 }
 
-QString peerText(const QString &host, int port) {
-    return QStringLiteral(", address = %1, port = %2").arg(host).arg(port);
-}
-
 // One exchange with one miner: connect, write the command, read until the miner closes.
 class Exchange {
 public:
@@ -102,12 +97,12 @@ public:
 
 private:
     std::nullopt_t connectFailed(const QString &error) const {
-        Logger::log(QStringLiteral("TCP 错误2: ") + error + peerText(m_host, m_port));
+        TcpUtils::logConnectFailure(m_host, m_port, error);
         return std::nullopt;
     }
 
     std::nullopt_t socketFailed(const QString &error) const {
-        Logger::log(QStringLiteral("TCP 错误1: ") + error + peerText(m_host, m_port));
+        TcpUtils::logSocketFailure(m_host, m_port, error);
         return std::nullopt;
     }
 
@@ -211,14 +206,10 @@ private:
                 waitOut(deadline, m_cancel);
                 return std::nullopt;
             }
-            // The miner closed its side: that is the end of the reply. Decoding the whole stream at
-            // once keeps multi-byte characters that were split across segments intact.
-            QString text = QString::fromUtf8(collected);
-            if (text.size() < 2) {
+            // The miner closed its side: that is the end of the reply.
+            std::optional<QString> text = TcpUtils::decodeReply(collected);
+            if (!text)
                 waitOut(deadline, m_cancel);
-                return std::nullopt;
-            }
-            text.remove(QChar(u'\0'));
             return text;
         }
     }
@@ -229,6 +220,29 @@ private:
 };
 
 } // namespace
+
+QString TcpUtils::errorText(int error) {
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+void TcpUtils::logConnectFailure(const QString &host, int port, const QString &error) {
+    Logger::log(QStringLiteral("TCP 错误2: ") + error +
+                QStringLiteral(", address = %1, port = %2").arg(host).arg(port));
+}
+
+void TcpUtils::logSocketFailure(const QString &host, int port, const QString &error) {
+    Logger::log(QStringLiteral("TCP 错误1: ") + error +
+                QStringLiteral(", address = %1, port = %2").arg(host).arg(port));
+}
+
+std::optional<QString> TcpUtils::decodeReply(const QByteArray &collected) {
+    QString text = QString::fromUtf8(collected);
+    if (text.size() < 2)
+        return std::nullopt;
+    text.remove(QChar(u'\0'));
+    return text;
+}
 
 std::optional<QString> TcpUtils::sendTcpRequest(const QString &host, int port, const QString &message,
                                                 int replyTimeoutMs, int connectTimeoutMs,

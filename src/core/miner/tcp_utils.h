@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <optional>
@@ -32,4 +33,15 @@ public:
     static std::optional<QString> retryTcpRequest(const QString &host, int port, const QString &message,
                                                   int replyTimeoutMs, int connectTimeoutMs,
                                                   const std::atomic_bool *cancel = nullptr);
+
+    // Pieces every exchange shares, blocking or not.
+    // The text of an errno value.
+    static QString errorText(int error);
+    // "TCP 错误2: " lines: the connection could not be made, or the command could not be written.
+    static void logConnectFailure(const QString &host, int port, const QString &error);
+    // "TCP 错误1: " lines: the connection failed while the reply was read.
+    static void logSocketFailure(const QString &host, int port, const QString &error);
+    // The whole reply decoded once (so multi-byte characters split across segments stay intact), NULs removed;
+    // absent when it holds fewer than two characters. The caller waits out its reply time-out in that case.
+    static std::optional<QString> decodeReply(const QByteArray &collected);
 };

@@ -20,6 +20,7 @@
 namespace {
 
 std::atomic<int> g_threadCount{PlaceService::defaultThreadCount};
+std::atomic<int> g_inFlightAddresses{PlaceService::defaultInFlightAddresses};
 
 HiCache *cache() {
     return HiCache::getInstance();
@@ -91,6 +92,14 @@ void PlaceService::setThreadCount(int count) {
     g_threadCount.store(qBound(1, count, maximumThreadCount));
 }
 
+int PlaceService::inFlightAddresses() {
+    return g_inFlightAddresses.load();
+}
+
+void PlaceService::setInFlightAddresses(int count) {
+    g_inFlightAddresses.store(qBound(1, count, maximumInFlightAddresses));
+}
+
 void PlaceService::init() {
     initSetting();
     ServiceRegistry::put(this);
@@ -129,6 +138,15 @@ void PlaceService::initSetting() {
     }
     setThreadCount(m_threadCountSelectedValue);
     Logger::log(QStringLiteral("初始化线程个数:") + QString::number(m_threadCountSelectedValue));
+
+    if (const auto window = cache()->getInt(QLatin1String(CacheKey::inFlightAddressesKey))) {
+        setInFlightAddresses(int(qBound(qint64(1), *window, qint64(maximumInFlightAddresses))));
+        if (inFlightAddresses() != *window)
+            Logger::log(QStringLiteral("同时扫描的地址数无效: %1, 使用 %2").arg(*window).arg(inFlightAddresses()));
+    } else {
+        setInFlightAddresses(defaultInFlightAddresses);
+        cache()->setInt(QLatin1String(CacheKey::inFlightAddressesKey), defaultInFlightAddresses);
+    }
 
     std::optional<QString> delay = cache()->getString(QLatin1String(CacheKey::threadDelayIntervalKey));
     if (!delay) {

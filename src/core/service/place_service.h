@@ -36,6 +36,9 @@ public:
     static constexpr int defaultThreadCount = 30;
     // Worker counts read or set are kept within [1, maximumThreadCount].
     static constexpr int maximumThreadCount = 1000;
+    // Addresses a scan keeps in flight at once, over all its workers; kept within [1, maximumInFlightAddresses].
+    static constexpr int defaultInFlightAddresses = 4096;
+    static constexpr int maximumInFlightAddresses = 65536;
 
     // scanIpDao holds the farms' expanded addresses; it may be null where no address is kept (then none is touched).
     explicit PlaceService(ScanIpDao *scanIpDao, QObject *parent = nullptr);
@@ -45,6 +48,9 @@ public:
     // The process-wide worker count that the scan and batch operations read (main thread).
     static int threadCount();
     static void setThreadCount(int count);
+    // The process-wide scan window that the scan reads (main thread).
+    static int inFlightAddresses();
+    static void setInFlightAddresses(int count);
 
     // initSetting, then registers the service. Throws SettingsFormatError when a stored value cannot be read.
     void init();
