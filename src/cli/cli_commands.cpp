@@ -4,6 +4,7 @@
 #include "app/control_text.h"
 #include "app/translation_library.h"
 #include "cli_batch_commands.h"
+#include "cli_census_commands.h"
 #include "cli_selection.h"
 #include "console_ui_port.h"
 #include "controller/pc_home_controller.h"
@@ -51,30 +52,35 @@ std::optional<Place> findPlace(const QString &id) {
 } // namespace
 
 QString usage() {
-    QString text =
-        QStringLiteral("Usage: rigwell-cli COMMAND [ARGS]\n"
-                       "\n"
-                       "Works on the same settings and machine database as the desktop program.\n"
-                       "\n"
-                       "Commands:\n"
-                       "  scan                         scan the current farm and store the machines that answer\n"
-                       "  list [--search TEXT] [--json]\n"
-                       "                               print the current farm's machines; TEXT is part of an address,\n"
-                       "                               or several exact addresses separated by commas\n"
-                       "  farm list                    list the farms (* marks the current one)\n"
-                       "  farm add NAME [--desc TEXT]  add a farm\n"
-                       "  farm use ID                  make a farm the current one\n"
-                       "  farm delete ID               delete a farm with its segments, triggers and scan addresses\n"
-                       "  segment list                 list the current farm's IP segments\n"
-                       "  segment add TEXT [--desc D]  add an IP segment (10.10.1.5, 10.10.1.0-255, 10.10.1-10.0-255,\n"
-                       "                               10.10.1-10.1) to the current farm\n"
-                       "  segment enable TEXT          include a segment in scans\n"
-                       "  segment disable TEXT         leave a segment out of scans\n"
-                       "  segment delete TEXT          delete a segment and its scan addresses\n");
+    QString text = QStringLiteral(
+        "Usage: rigwell-cli COMMAND [ARGS]\n"
+        "\n"
+        "Works on the same settings and machine database as the desktop program.\n"
+        "\n"
+        "Commands:\n"
+        "  scan [--json]                scan the current farm and store the machines that answer; then say\n"
+        "                               what every address answered and which machines went missing\n"
+        "  missing [--json]             the machines the last scan of the current farm no longer heard\n"
+        "  list [--search TEXT] [--json]\n"
+        "                               print the current farm's machines; TEXT is part of an address,\n"
+        "                               or several exact addresses separated by commas\n"
+        "  farm list                    list the farms (* marks the current one)\n"
+        "  farm add NAME [--desc TEXT]  add a farm\n"
+        "  farm use ID                  make a farm the current one\n"
+        "  farm delete ID               delete a farm with its segments, triggers and scan addresses\n"
+        "  segment list                 list the current farm's IP segments\n"
+        "  segment add TEXT [--desc D]  add an IP segment (10.10.1.5, 10.10.1.0-255, 10.10.1-10.0-255,\n"
+        "                               10.10.1-10.1) to the current farm\n"
+        "  segment enable TEXT          include a segment in scans\n"
+        "  segment disable TEXT         leave a segment out of scans\n"
+        "  segment delete TEXT          delete a segment and its scan addresses\n");
     return text + CliBatchCommands::usage();
 }
 
-int scan(ConsoleUiPort &ui) {
+int scan(ConsoleUiPort &ui, const QStringList &args) {
+    const bool json = args.contains(QStringLiteral("--json"));
+    if (json)
+        ui.holdMessages(); // standard output keeps the JSON to itself
     PcHomeController controller(HomeServices::registered(&ui));
     ScanCoordinator &scanner = controller.scanner();
     int lastPercent = -1;
@@ -102,7 +108,15 @@ int scan(ConsoleUiPort &ui) {
         QCoreApplication::exec();
     std::fprintf(stderr, "\n");
     // The count is what the table holds now; a scan that could not store says so and fails.
-    out(QStringLiteral("%1 machines stored").arg(stored));
+    if (json) {
+        ui.releaseMessages(stderr);
+        std::printf("%s\n", QJsonDocument(CliCensusCommands::toJson(stored, scanner.lastCensus()))
+                                .toJson(QJsonDocument::Indented)
+                                .trimmed()
+                                .constData());
+    } else {
+        out(QStringLiteral("%1 machines stored").arg(stored));
+    }
     return failure.isEmpty() ? 0 : 1;
 }
 

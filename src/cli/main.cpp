@@ -1,4 +1,5 @@
 #include "cli_batch_commands.h"
+#include "cli_census_commands.h"
 #include "cli_commands.h"
 #include "console_ui_port.h"
 #include "miner/exchange_loop.h"
@@ -35,7 +36,9 @@ int main(int argc, char **argv) {
     const QStringList rest = args.mid(1);
     try {
         if (command == QLatin1String("scan"))
-            return CliCommands::scan(ui);
+            return CliCommands::scan(ui, rest);
+        if (command == QLatin1String("missing"))
+            return CliCensusCommands::missing(rest);
         if (command == QLatin1String("list"))
             return CliCommands::list(rest);
         if (command == QLatin1String("farm"))

@@ -324,6 +324,23 @@ private slots:
         QCOMPARE(confirmed.exitCode, 0);
         QVERIFY(farm->state(tessel2).sleeping);
     }
+
+    // The scan says what every address answered, and `missing` lists what the last scan no longer heard.
+    void scanReportsItsCensus() {
+        const Run run = cli({"scan", "--json"});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        const QJsonObject states = report.value("states").toObject();
+        QCOMPARE(states.value("tessel").toInt() + states.value("antminer").toInt(), 5);
+        QCOMPARE(states.value("refused").toInt(), 1);
+        QCOMPARE(states.value("silent").toInt(), 0);
+        QCOMPARE(report.value("stored").toInt(), 5);
+        const Run missing = cli({"missing", "--json"});
+        QCOMPARE(missing.exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(missing.out.toUtf8()).array(), report.value("missing").toArray());
+        QVERIFY(cli({"missing"})
+                    .out.endsWith(QStringLiteral("%1 missing\n").arg(report.value("missing").toArray().size())));
+    }
 };
 
 RIGWELL_TEST_MAIN(TestCliBatch)

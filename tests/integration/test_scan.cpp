@@ -2,6 +2,7 @@
 #include "controller/pc_home_controller.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
+#include "db/scan_state_dao.h"
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
@@ -113,6 +114,34 @@ private slots:
 
     // The DHCP column reads the one-letter code of the network-settings reply: "D" shows "Yes", "S" "No";
     // an Antminer sends no such reply and shows nothing.
+    // Each address ends in one state; a machine of the previous scan that did not answer is missing, by its chip id
+    // (the one that answers from another address is not); the person reads the counts when the scan ends.
+    void scanCountsWhatEachAddressAnsweredAndWhatWentMissing() {
+        MachineLogModel gone;
+        gone.ip = base + ".200";
+        gone.dna = "DNA-GONE";
+        gone.type = "TS1266";
+        gone.placeId = places()->currentPlaceId();
+        machines()->saveBatchMachineLog({gone});
+        ui.messages.clear();
+        QVERIFY(runScan());
+        const ScanCensusSummary census = controller->scanner().lastCensus();
+        QCOMPARE(census.miners(), 9);
+        QCOMPARE(census.count(AddressState::Unknown), 1); // the garbage one
+        QCOMPARE(census.count(AddressState::Silent), 1);
+        QCOMPARE(census.count(AddressState::Refused), 1);
+        QCOMPARE(census.missing, (QList<KnownMachine>{{base + ".200", "DNA-GONE", "TS1266"}}));
+        const ScanCensusSummary kept = DbService::to()->scanStateDao->lastSummary(places()->currentPlaceId());
+        QCOMPARE(kept.counts, census.counts);
+        QCOMPARE(kept.missing, census.missing);
+        QCOMPARE(ui.messages.last().key, QStringLiteral("扫描结果"));
+        QCOMPARE(ui.messages.last().nextLines.front().key, QStringLiteral("失联矿机"));
+
+        QVERIFY(runScan()); // the same farm again: nothing is missing any more
+        QVERIFY(controller->scanner().lastCensus().missing.isEmpty());
+        QVERIFY(ui.messages.last().nextLines.empty());
+    }
+
     void dhcpColumnShowsEachMinersAddressMode() {
         QString fixed;
         for (const SimMinerState &miner : farm->states())

@@ -8,6 +8,7 @@
 #include "app/temperature_unit.h"
 #include "controller/batch_command_runner.h"
 #include "controller/change_pool_controller.h"
+#include "controller/scan_census_text.h"
 #include "controller/send_command_controller.h"
 #include "controller/simple_command_flow.h"
 #include "controller/switch_mode_controller.h"
@@ -117,11 +118,13 @@ void PcHomeController::onTableEmptied() {
     notifyTable();
 }
 
-void PcHomeController::onScanEnded() {
+void PcHomeController::onScanEnded(int, const QString &error) {
     if (m_reloadPending)
         reloadFirstPageNow();
     m_table->countRecords(); // what is stored now, whatever the passes found
     notifyTable();
+    if (error.isEmpty())
+        m_services.ui->showMessage(ScanCensusText::summary(m_scan->lastCensus()));
 }
 
 void PcHomeController::reloadFirstPage() {

@@ -102,7 +102,7 @@ private:
     void reloadFirstPage();
     void reloadFirstPageNow();
     void onTableEmptied();
-    void onScanEnded();
+    void onScanEnded(int totalCount, const QString &error);
 
     Services m_services;
     std::unique_ptr<ColumnLayout> m_columns;

@@ -13,6 +13,8 @@
 struct MachineResult {
     QString key;
     QStringList values;
+    // A scan result without an answer: the address refused the connection (rather than staying silent).
+    bool refused = false;
 
     QString value() const { return values.value(0); }
     // "未响应" and "失败" are failures; every other value is a success.

@@ -4,10 +4,12 @@
 #include "db/db_error.h"
 #include "db/machine_log_dao.h"
 #include "db/scan_ip_dao.h"
+#include "db/scan_state_dao.h"
 #include "engine/alert_evaluator.h"
 #include "engine/scan_ingestion.h"
 #include "engine/scan_list_utils.h"
 #include "engine/scan_workers.h"
+#include "miner/command_vocabulary.h"
 #include "port/ui_port.h"
 #include "port/view_regions.h"
 #include "service/place_service.h"
@@ -61,6 +63,15 @@ bool ScanCoordinator::reScan() {
     const auto shards = MachineOperation::split(addresses, shardsWanted);
     Logger::log(QStringLiteral("主线数据已经生成完毕"));
 
+    // The machines the farm had before, for the ones this scan will not hear.
+    QList<KnownMachine> previous;
+    try {
+        if (m_services.scanStateDao)
+            previous = m_services.scanStateDao->knownMachines(m_services.place->currentPlaceId());
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("读取上次扫描的机器失败: ") + QString::fromUtf8(error.what()));
+    }
+    m_census.begin(previous);
     if (!store(QStringLiteral("清空机器数据失败: "), [this] { m_services.machineDao->cleanMachineLog(); }))
         return true;
     m_scanTotal = int(addresses.size());
@@ -119,6 +130,7 @@ void ScanCoordinator::handleBlock(const QList<MachineResult> &results, MinerFami
                                                ? ScanIngestion::tesselRecords(results, context)
                                                : ScanIngestion::antminerRecords(results, context);
     emit regionChanged(ViewRegion::scanProgress);
+    countAnswers(results, family, records);
     if (records.isEmpty())
         return reportFamilyEnd();
     Logger::log(QStringLiteral("准备解析并入库 %1").arg(records.size()));
@@ -177,9 +189,44 @@ void ScanCoordinator::failStore(const QString &error) {
     finish(error);
 }
 
+void ScanCoordinator::countAnswers(const QList<MachineResult> &results, MinerFamily family,
+                                   const QList<MachineLogModel> &stored) {
+    QSet<QString> miners;
+    for (const MachineLogModel &record : stored) {
+        miners.insert(record.ip.value_or(QString()));
+        m_census.seen(record.ip.value_or(QString()), record.dna.value_or(QString()));
+    }
+    const AddressState miner = family == MinerFamily::Tessel ? AddressState::Tessel : AddressState::Antminer;
+    for (const MachineResult &result : results) {
+        if (result.values.isEmpty() || result.value() == CommandResult::noResponse)
+            m_census.record(result.key, result.refused ? AddressState::Refused : AddressState::Silent);
+        else
+            m_census.record(result.key, miners.contains(result.key) ? miner : AddressState::Unknown);
+    }
+}
+
+void ScanCoordinator::keepCensus() {
+    m_lastCensus = m_census.summary();
+    try {
+        if (m_services.scanStateDao)
+            m_services.scanStateDao->replace(m_services.place->currentPlaceId(), m_census.states(),
+                                             m_lastCensus.missing);
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("保存扫描结果失败: ") + QString::fromUtf8(error.what()));
+    }
+    Logger::log(QStringLiteral("扫描结果: 矿机 %1, 未知 %2, 无应答 %3, 拒绝连接 %4, 失联 %5")
+                    .arg(m_lastCensus.miners())
+                    .arg(m_lastCensus.count(AddressState::Unknown))
+                    .arg(m_lastCensus.count(AddressState::Silent))
+                    .arg(m_lastCensus.count(AddressState::Refused))
+                    .arg(m_lastCensus.missing.size()));
+}
+
 void ScanCoordinator::finish(const QString &error) {
     if (!m_isScanning)
         return;
+    if (error.isEmpty())
+        keepCensus();
     m_scanDone = 0;
     m_scanTotal = 0;
     setScanning(false);

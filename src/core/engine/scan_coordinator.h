@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/machine_operation.h"
+#include "engine/scan_census.h"
+#include "model/machine_log_model.h"
 #include "model/miner_family.h"
 #include "model/scan_ip_model.h"
 #include "port/home_services.h"
@@ -33,6 +35,9 @@ public:
     // 0..1 over the addresses: every address is answered once per family.
     double progress() const;
 
+    // What each address answered in the last scan that ended well, and the machines it no longer heard.
+    const ScanCensusSummary &lastCensus() const { return m_lastCensus; }
+
     // Time-out per connection and per reply; miners get 5 s, tests use less.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
@@ -52,6 +57,9 @@ signals:
 private:
     void startWorkers(const QList<QList<ScanIpModel>> &shards);
     void handleBlock(const QList<MachineResult> &results, MinerFamily family);
+    // Each address's answer in this family's results; `stored` are the records the block gave.
+    void countAnswers(const QList<MachineResult> &results, MinerFamily family, const QList<MachineLogModel> &stored);
+    void keepCensus();
     void workersFinished(const MachineOperationOutcome &outcome);
     // passEnded() once one family has every answer while the other has not.
     void reportFamilyEnd();
@@ -72,4 +80,6 @@ private:
     bool m_familyEndReported = false;
     int m_timeoutMs = 5000;
     QString m_failure; // why the running scan could not store, empty while it can
+    ScanCensus m_census;
+    ScanCensusSummary m_lastCensus;
 };

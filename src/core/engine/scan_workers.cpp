@@ -57,6 +57,7 @@ struct AddressScan {
     FamilyReplies tessel;
     FamilyReplies antminer;
     bool connected = false;
+    bool refused = false;
 };
 
 class ShardScan {
@@ -112,10 +113,10 @@ private:
     }
 
     void ask(int index, const QByteArray &command, std::function<void()> connected,
-             std::function<void(std::optional<QString>)> done) {
+             std::function<void(std::optional<QString>)> done, std::function<void()> refused = {}) {
         const ScanIpModel &address = m_addresses[index];
         m_loop->start({*address.ip, *address.port, command, m_options.timeoutMs, m_options.timeoutMs},
-                      {std::move(connected), std::move(done)});
+                      {std::move(connected), std::move(done), std::move(refused)});
     }
 
     // The one connect that decides whether anything listens: refused or unanswered, both families are done.
@@ -133,7 +134,8 @@ private:
                     return;
                 }
                 takeFirst(index, MinerFamily::Tessel, std::move(reply), kTesselFollowUps);
-            });
+            },
+            [this, index] { m_states[size_t(index)].refused = true; });
     }
 
     void askFirst(int index, MinerFamily family, const QByteArray &command, const QList<QByteArray> &followUps) {
@@ -173,7 +175,8 @@ private:
             if (!ready.done)
                 break;
             if (!ready.values.isEmpty()) {
-                MachineResult result{*m_addresses[block.cursor].ip, std::move(ready.values)};
+                MachineResult result{*m_addresses[block.cursor].ip, std::move(ready.values),
+                                     m_states[size_t(block.cursor)].refused};
                 ready.values.clear();
                 if (block.results.isEmpty())
                     block.firstAt = Clock::now();

@@ -213,6 +213,8 @@ void ExchangeLoop::onConnectResult(Exchange &exchange, int error) {
         if (isResourceError(error))
             return backOff(exchange);
         TcpUtils::logConnectFailure(exchange.request.host, exchange.request.port, TcpUtils::errorText(error));
+        if (error == ECONNREFUSED && exchange.callbacks.refused)
+            exchange.callbacks.refused();
         return finish(exchange, std::nullopt);
     }
     exchange.state = Exchange::State::Writing;

@@ -32,6 +32,8 @@ public:
         std::function<void()> connected;
         // The reply as sendTcpRequest returns it: absent when there was no usable reply.
         std::function<void(std::optional<QString> reply)> done;
+        // Something answered the connect and refused it (before `done`): an address, not a silent one.
+        std::function<void()> refused;
     };
 
     // `stopFd` is an event descriptor (eventfd) that becomes readable when the loop must end; -1 for none.

@@ -5,5 +5,6 @@
 
 HomeServices HomeServices::registered(UiPort *ui) {
     DbService *db = DbService::to();
-    return {PlaceService::to(), db->machineDao.get(), db->scanIpDao.get(), ui, db->loginCredentialsDao.get()};
+    return {PlaceService::to(),    db->machineDao.get(), db->scanIpDao.get(), ui, db->loginCredentialsDao.get(),
+            db->scanStateDao.get()};
 }
