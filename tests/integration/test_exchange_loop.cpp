@@ -87,14 +87,16 @@ private slots:
         constexpr int rounds = 3;
         ExchangeLoop loop;
         QHash<QString, QList<std::optional<QString>>> looped;
+        QStringList refused; // only where the connect itself was refused, not where nothing answered
         for (int round = 0; round < rounds; ++round)
             for (const Case &c : cases)
-                loop.start(
-                    {at(c.host), 4028, "estats", kTimeoutMs, kTimeoutMs},
-                    {nullptr, [&looped, ip = at(c.host)](std::optional<QString> reply) { looped[ip] << reply; }});
+                loop.start({at(c.host), 4028, "estats", kTimeoutMs, kTimeoutMs},
+                           {nullptr, [&looped, ip = at(c.host)](std::optional<QString> reply) { looped[ip] << reply; },
+                            [&refused, ip = at(c.host)] { refused << ip; }});
         QCOMPARE(loop.exchangesInFlight(), rounds * int(cases.size()));
         QVERIFY(loop.run());
         QCOMPARE(loop.exchangesInFlight(), 0);
+        QCOMPARE(refused, QStringList(rounds, at(3)));
 
         for (const Case &c : cases) {
             const std::optional<QString> blocking =
@@ -117,7 +119,7 @@ private slots:
         ExchangeLoop loop;
         QStringList order;
         const auto track = [&order](const QString &name) {
-            return ExchangeLoop::Callbacks{nullptr, [&order, name](std::optional<QString>) { order << name; }};
+            return ExchangeLoop::Callbacks{nullptr, [&order, name](std::optional<QString>) { order << name; }, {}};
         };
         loop.start({at(2), 4028, "estats", kTimeoutMs, 600}, track("silent 600"));
         loop.start({at(4), 4028, "estats", kTimeoutMs, 350}, track("one character 350"));
@@ -133,7 +135,7 @@ private slots:
         ExchangeLoop loop(stop.fd());
         int reported = 0;
         for (int i = 0; i < 200; ++i)
-            loop.start({at(2), 4028, "estats", 30000, 30000}, {nullptr, [&reported](auto) { ++reported; }});
+            loop.start({at(2), 4028, "estats", 30000, 30000}, {nullptr, [&reported](auto) { ++reported; }, {}});
         std::thread stopper([&stop] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             stop.signal();
