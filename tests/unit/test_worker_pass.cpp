@@ -57,13 +57,15 @@ private slots:
         WorkerPass pass;
         QSignalSpy finished(&pass, &WorkerPass::finished);
         QHash<QString, QStringList> byWorker;
-        connect(&pass, &WorkerPass::block, this,
-                [&](const QStringList &entries) { byWorker[entries.first().section(':', 0, 0)] << entries; });
+        connect(&pass, &WorkerPass::results, this, [&](const MachineResultBlock &block) {
+            for (const MachineResult &result : block.results)
+                byWorker[result.key.section(':', 0, 0)] << result.key;
+        });
         QList<WorkerPass::Routine> routines;
         for (int w = 0; w < 4; ++w)
             routines << [](const WorkerContext &ctx) {
                 for (int b = 0; b < 3; ++b)
-                    ctx.sendBlock({ctx.name() + ":" + QString::number(b)});
+                    ctx.sendResults({0, {{ctx.name() + ":" + QString::number(b), {}}}});
             };
         QVERIFY(pass.start(routines));
         QCOMPARE(pass.workerCount(), 4);
@@ -78,15 +80,15 @@ private slots:
     // they are handled, and stops waiting when the pass is terminated.
     void unhandledBlocksAreBoundedByBytes() {
         constexpr int blocks = 12;
-        const QStringList big{QString(2 * 1024 * 1024, QLatin1Char('x'))}; // 4 MiB of text
-        const qint64 perBlock = WorkerPass::bytesOf(big);
+        const MachineResultBlock big{0, {{QString(), {QString(2 * 1024 * 1024, QLatin1Char('x'))}}}}; // 4 MiB of text
+        const qint64 perBlock = big.bytes();
         std::atomic<int> sent{0};
         WorkerPass pass;
-        QSignalSpy received(&pass, &WorkerPass::block);
+        QSignalSpy received(&pass, &WorkerPass::results);
         QSignalSpy finished(&pass, &WorkerPass::finished);
         QVERIFY(pass.start({[&](const WorkerContext &context) {
             for (int i = 0; i < blocks && !context.stopRequested(); ++i) {
-                context.sendBlock(big);
+                context.sendResults(big);
                 ++sent;
             }
         }}));
@@ -100,7 +102,7 @@ private slots:
         std::atomic<int> stoppedSent{0};
         QVERIFY(stopped.start({[&](const WorkerContext &context) {
             for (int i = 0; i < blocks && !context.stopRequested(); ++i) {
-                context.sendBlock(big);
+                context.sendResults(big);
                 ++stoppedSent;
             }
         }}));

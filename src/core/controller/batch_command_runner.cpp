@@ -86,7 +86,7 @@ MachineOperation *BatchCommandRunner::run(const QList<QList<ScanIpModel>> &devic
                                           Worker worker, bool showSnackBar, const QString &closeSheetId) {
     auto operation = std::make_unique<MachineOperation>();
     MachineOperation *raw = operation.get();
-    connect(raw, &MachineOperation::resultsArrived, this, [this, raw](const QList<MachineResult> &results) {
+    connect(raw, &MachineOperation::resultsArrived, this, [this, raw](int, const QList<MachineResult> &results) {
         parseResult(results);
         emit resultsArrived(raw, results);
     });

@@ -56,13 +56,13 @@ void threadDelayPause(const BatchStart &start, const QString &command, const Wor
 // Runs a shard machine by machine and reports the results in blocks.
 template <typename RunMachine>
 void walkShard(const QList<ScanIpModel> &shard, const WorkerContext &context, RunMachine runMachine) {
-    QStringList block;
+    MachineResultBlock block;
     qint64 blockBytes = 0;
     int machines = 0;
     const auto flush = [&] {
-        if (!block.isEmpty())
-            context.sendBlock(block);
-        block.clear();
+        if (!block.results.isEmpty())
+            context.sendResults(block);
+        block.results.clear();
         blockBytes = 0;
         machines = 0;
     };
@@ -72,8 +72,8 @@ void walkShard(const QList<ScanIpModel> &shard, const WorkerContext &context, Ru
         if (!item.ip || !item.port) {
             Logger::log(QStringLiteral("[指令] - 机器数据不完整: ") + item.toString());
         } else if (const std::optional<QString> result = runMachine(item)) {
-            block << MachineResults::encode(*item.ip, *result);
-            blockBytes += block.last().size() * qint64(sizeof(QChar));
+            block.results.append({*item.ip, {*result}});
+            blockBytes += (item.ip->size() + result->size()) * qint64(sizeof(QChar));
         }
         if (++machines == kBlockSize || blockBytes >= kBlockBytes)
             flush();

@@ -18,7 +18,7 @@ struct MachineOperationOutcome {
 
 // One operation on many machines (a scan pass, a batch of commands, ...): the work items are split into
 // shards, one worker per shard runs the routine over its shard, and every result the workers report is
-// decoded once, counted and sorted into the success and failure lists. It knows nothing of screens: its
+// counted and sorted into the success and failure lists. It knows nothing of screens: its
 // owner turns results into records, summaries or redraws.
 class MachineOperation : public QObject {
     Q_OBJECT
@@ -50,18 +50,14 @@ public:
     qint64 elapsedMs() const;
 
 signals:
-    // The decoded results of one block of texts, in the worker's order.
-    void resultsArrived(const QList<MachineResult> &results);
-    // One block of typed results, in the worker's order. Tag 0 holds each item's own result, which counts
-    // toward done() and the success and failure lists; other tags are further results of the same items
-    // (the scan's Antminer replies beside the Tessel ones).
-    void taggedResultsArrived(int tag, const QList<MachineResult> &results);
+    // One block of results, in the worker's order. Tag 0 holds each item's own result, which counts toward done()
+    // and the success and failure lists; other tags are further results of the same items (the scan's Antminer
+    // replies beside the Tessel ones).
+    void resultsArrived(int tag, const QList<MachineResult> &results);
     void finished(const MachineOperationOutcome &outcome);
 
 private:
-    void receive(const QStringList &entries);
-    void receiveTagged(const MachineResultBlock &block);
-    void count(const MachineResult &result);
+    void receive(const MachineResultBlock &block);
     void finish(bool cancelled);
 
     std::unique_ptr<WorkerPass> m_pass;

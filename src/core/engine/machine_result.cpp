@@ -33,10 +33,6 @@ QString encode(const QString &key, const QString &value) {
     return compact({{QStringLiteral("key"), key}, {QStringLiteral("value"), value}});
 }
 
-QString encode(const QString &key, const QStringList &values) {
-    return compact({{QStringLiteral("key"), key}, {QStringLiteral("value"), QJsonArray::fromStringList(values)}});
-}
-
 std::optional<MachineResult> decode(const QString &text) {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (!document.isObject())

@@ -8,8 +8,8 @@
 
 // What a worker reports for one machine: its address and the reply texts. Batch commands report one
 // value (the reply to the machine's last command, "未响应" or "失败"); the scan reports one reply per query.
-// Batch workers send each result as the JSON text {"key": address, "value": text or [texts]}; the scan sends
-// them as they are, in a MachineResultBlock.
+// Workers send them as they are, in a MachineResultBlock; the JSON text {"key": address, "value": text or [texts]}
+// is their form in log lines and in the fuzzed ingestion.
 struct MachineResult {
     QString key;
     QStringList values;
@@ -36,7 +36,6 @@ Q_DECLARE_METATYPE(MachineResultBlock)
 namespace MachineResults {
 
 QString encode(const QString &key, const QString &value);
-QString encode(const QString &key, const QStringList &values);
 // Absent when the text is not such an object or has no address.
 std::optional<MachineResult> decode(const QString &text);
 

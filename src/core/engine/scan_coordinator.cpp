@@ -102,7 +102,7 @@ void ScanCoordinator::cancel() {
 void ScanCoordinator::startWorkers(const QList<QList<ScanIpModel>> &shards) {
     m_operation = std::make_unique<MachineOperation>();
     MachineOperation *raw = m_operation.get();
-    connect(raw, &MachineOperation::taggedResultsArrived, this,
+    connect(raw, &MachineOperation::resultsArrived, this,
             [this](int tag, const QList<MachineResult> &results) { handleBlock(results, MinerFamily(tag)); });
     connect(raw, &MachineOperation::finished, this, &ScanCoordinator::workersFinished);
 

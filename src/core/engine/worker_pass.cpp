@@ -47,11 +47,6 @@ bool WorkerContext::reserveQueuedBytes(qint64 bytes) const {
     }
 }
 
-void WorkerContext::sendBlock(const QStringList &entries) const {
-    if (reserveQueuedBytes(WorkerPass::bytesOf(entries)))
-        send(0, entries);
-}
-
 void WorkerContext::sendResults(const MachineResultBlock &block) const {
     if (reserveQueuedBytes(block.bytes()))
         send(0, QVariant::fromValue(block));
@@ -117,25 +112,12 @@ void WorkerPass::terminate() {
     m_stopEvent->signal();
 }
 
-qint64 WorkerPass::bytesOf(const QStringList &entries) {
-    qint64 bytes = 0;
-    for (const QString &entry : entries)
-        bytes += entry.size() * qint64(sizeof(QChar));
-    return bytes;
-}
-
 void WorkerPass::receive(int kind, const QVariant &payload) {
     switch (kind) {
     case 0: {
-        if (payload.metaType() == QMetaType::fromType<MachineResultBlock>()) {
-            const MachineResultBlock results = payload.value<MachineResultBlock>();
-            emit this->results(results);
-            m_queuedBytes->fetch_sub(results.bytes());
-            break;
-        }
-        const QStringList entries = payload.toStringList();
-        emit block(entries);
-        m_queuedBytes->fetch_sub(bytesOf(entries)); // handled: the workers may send more
+        const MachineResultBlock results = payload.value<MachineResultBlock>();
+        emit this->results(results);
+        m_queuedBytes->fetch_sub(results.bytes()); // handled: the workers may send more
         break;
     }
     case 1:

@@ -48,8 +48,6 @@ public:
     // Message kind 0. While the blocks the main thread has not handled yet hold more than the pass's byte budget,
     // this waits (and gives up when the pass stops): slow handling holds the workers back instead of memory
     // filling up with replies.
-    void sendBlock(const QStringList &entries) const;
-    // Message kind 0 with typed results, under the same byte budget.
     void sendResults(const MachineResultBlock &block) const;
     void sendSpecific(const QVariant &payload) const; // message kind 2
 
@@ -76,8 +74,6 @@ public:
     // Bytes of blocks sent by the workers and not yet handled on the main thread, at most (one block may pass
     // alone whatever its size).
     static constexpr qint64 queuedBytesBudget = 16LL * 1024 * 1024;
-    // The bytes a block of entries holds.
-    static qint64 bytesOf(const QStringList &entries);
 
     explicit WorkerPass(QObject *parent = nullptr);
     ~WorkerPass() override;
@@ -94,7 +90,6 @@ public:
     qint64 startedAtMs() const { return m_startedAtMs; }
 
 signals:
-    void block(const QStringList &entries);
     void results(const MachineResultBlock &block);
     void specific(const QVariant &payload);
     void finished();
