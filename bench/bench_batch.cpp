@@ -5,6 +5,7 @@
 // The batch's exchange rate is quoted against what the machine can carry, measured in the same run the way
 // bench_transport does it (100 client threads against a 1,000-miner farm that answers at once).
 #include "bench_env.h"
+#include "bench_transport_rate.h"
 #include "engine/batch_workers.h"
 #include "engine/machine_operation.h"
 #include "miner/command_vocabulary.h"
@@ -17,9 +18,7 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -35,27 +34,6 @@ constexpr int kBatchLimitMs = 300000; // a safety net: a batch that is still run
 // What one silent miner costs its worker: every attempt waits out the time-out, with a pause between attempts.
 constexpr qint64 kSilentCostMs =
     qint64(TcpUtils::retryAttempts) * kTimeoutMs + qint64(TcpUtils::retryAttempts - 1) * TcpUtils::retryPauseMs;
-
-// Exchanges per second with `threads` clients, each one exchange at a time, until `limit` exchanges or `maxMs`
-// have passed: the measurement of bench_transport, so the two figures compare.
-double exchangesPerSecond(const QStringList &addresses, int threads, qint64 limit, qint64 maxMs) {
-    std::atomic<qint64> issued{0}, done{0};
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::thread> clients;
-    for (int t = 0; t < threads; ++t) {
-        clients.emplace_back([&, t] {
-            for (qint64 n = issued++; n < limit && clock.elapsed() < maxMs; n = issued++) {
-                const QString &ip = addresses[(n * 7 + t) % addresses.size()];
-                TcpUtils::sendTcpRequest(ip, 4028, QStringLiteral("estats"), kTimeoutMs, kTimeoutMs);
-                ++done;
-            }
-        });
-    }
-    for (std::thread &client : clients)
-        client.join();
-    return double(done) * 1000.0 / qMax<qint64>(1, clock.elapsed());
-}
 
 // The work items a scan of the farm would leave: address, port and the kind fields the worker adapts commands by.
 QList<ScanIpModel> itemsOf(const QList<SimMinerState> &miners) {
@@ -146,8 +124,8 @@ int main(int argc, char **argv) {
             return 1;
         }
         const QStringList addresses = reference.addresses();
-        exchangesPerSecond(addresses, 8, 500, 5000); // warm-up
-        referencePerSecond = exchangesPerSecond(addresses, 100, 60000, 15000);
+        bench::exchangeRate(addresses, 8, 500, 5000); // warm-up
+        referencePerSecond = bench::exchangeRate(addresses, 100, 60000, 15000, kTimeoutMs).perSecond;
     }
     bench::print("batch_reference_exchanges_per_s", referencePerSecond, "ex/s", 0);
 

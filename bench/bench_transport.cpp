@@ -1,53 +1,17 @@
 // Exchanges per second through TcpUtils against a 1,000-miner minersim farm (100 client threads,
 // and one thread as the baseline), and how long minersim takes to listen on 10,000 addresses.
-#include "miner/tcp_utils.h"
+#include "bench_transport_rate.h"
 #include "sim_farm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <atomic>
 #include <cstdio>
-#include <thread>
-#include <vector>
 
 namespace {
 
 // Outside the 127.2-251.x.y range the tests take, so a bench never meets a running test.
 const QString transportSegment = QStringLiteral("127.252.0-3.1-250");
 const QString largeSegment = QStringLiteral("127.253.0-39.1-250");
-
-struct Run {
-    qint64 exchanges = 0;
-    qint64 failures = 0;
-    double perSecond = 0;
-};
-
-// `threads` clients, each one exchange at a time, until `limit` exchanges or `maxMs` have passed.
-Run exchange(const QStringList &addresses, int threads, qint64 limit, qint64 maxMs) {
-    std::atomic<qint64> issued{0}, done{0}, failed{0};
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::thread> clients;
-    for (int t = 0; t < threads; ++t) {
-        clients.emplace_back([&, t] {
-            for (qint64 n = issued++; n < limit && clock.elapsed() < maxMs; n = issued++) {
-                const QString &ip = addresses[(n * 7 + t) % addresses.size()];
-                const std::optional<QString> reply =
-                    TcpUtils::sendTcpRequest(ip, 4028, QStringLiteral("estats"), 5000, 5000);
-                if (!reply || !reply->startsWith(QLatin1String("STATUS=")))
-                    ++failed;
-                ++done;
-            }
-        });
-    }
-    for (std::thread &client : clients)
-        client.join();
-    Run run;
-    run.exchanges = done;
-    run.failures = failed;
-    run.perSecond = double(done) * 1000.0 / qMax<qint64>(1, clock.elapsed());
-    return run;
-}
 
 } // namespace
 
@@ -64,10 +28,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     const QStringList addresses = farm.addresses();
-    exchange(addresses, 8, 500, 5000); // warm-up
+    bench::exchangeRate(addresses, 8, 500, 5000); // warm-up
 
-    const Run single = exchange(addresses, 1, 3000, 5000);
-    const Run parallel = exchange(addresses, 100, 60000, 15000);
+    const bench::TransportRun single = bench::exchangeRate(addresses, 1, 3000, 5000);
+    const bench::TransportRun parallel = bench::exchangeRate(addresses, 100, 60000, 15000);
     farm.stop();
     std::printf("transport_exchanges_per_s %.0f ex/s\n", parallel.perSecond);
     std::printf("transport_exchanges %lld count\n", static_cast<long long>(parallel.exchanges));
@@ -87,7 +51,8 @@ int main(int argc, char **argv) {
     }
     const qint64 startMs = clock.elapsed();
     const QStringList largeAddresses = largeFarm.addresses();
-    const Run sweep = exchange(largeAddresses, 100, largeAddresses.size(), 30000); // every miner once
+    const bench::TransportRun sweep =
+        bench::exchangeRate(largeAddresses, 100, largeAddresses.size(), 30000); // every miner once
     clock.restart();
     largeFarm.stop();
     const qint64 stopMs = clock.elapsed();

@@ -83,7 +83,7 @@ private slots:
         b.ip = "10.0.0.2";
         b.placeId = "farm-2";
         DbService::to()->machineDao->saveBatchMachineLog({a, b});
-        QCOMPARE(DbService::to()->scanStateDao->knownMachines("farm-1"),
+        QCOMPARE(DbService::to()->machineDao->knownMachines("farm-1"),
                  (QList<KnownMachine>{{"10.0.0.1", "DNA-1", "T1"}}));
     }
 };

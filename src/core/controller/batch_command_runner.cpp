@@ -38,37 +38,41 @@ QList<QList<ScanIpModel>> BatchCommandRunner::shardsOf(const QList<ScanIpModel> 
 MachineOperation *BatchCommandRunner::multiCommonAction(const QList<QList<ScanIpModel>> &devicesList,
                                                         const QStringList &cmdList, bool showSnackBar,
                                                         const QString &closeSheetId) {
-    Logger::log(QStringLiteral("multiCommonAction 开始执行 - devicesList = [") + shardsText(devicesList) +
-                QStringLiteral("] cmdList = [") + CommandVocabulary::maskForLog(cmdList).join(QStringLiteral(", ")) +
-                QStringLiteral("]"));
-    if (cmdList.isEmpty()) {
-        Logger::log(QStringLiteral("错误: 指令为空 cmdList = []"));
-        m_services.ui->closeSheet(closeSheetId.isEmpty() ? QString(SheetId::inProgress) : closeSheetId);
-        m_services.ui->alert(QStringLiteral("错误"), QStringLiteral("指令为空"));
+    logStart(QStringLiteral("multiCommonAction"), devicesList, cmdList);
+    if (refusedAsEmpty(cmdList, closeSheetId))
         return nullptr;
-    }
-    return run(devicesList, cmdList, Worker::Common, showSnackBar,
-               closeSheetId.isEmpty() ? QString(SheetId::inProgress) : closeSheetId);
+    return run(devicesList, cmdList, Worker::Common, showSnackBar, closeSheetId);
 }
 
 MachineOperation *BatchCommandRunner::multiSwitchModeAction(const QList<QList<ScanIpModel>> &devicesList,
                                                             const QStringList &cmdList) {
-    Logger::log(QStringLiteral("multiSwitchModeAction 开始执行 - devicesList = [") + shardsText(devicesList) +
-                QStringLiteral("] cmdList = [") + cmdList.join(QStringLiteral(", ")) + QStringLiteral("]"));
-    if (cmdList.isEmpty()) {
-        Logger::log(QStringLiteral("错误: 指令为空 cmdList = []"));
-        m_services.ui->alert(QStringLiteral("错误"), QStringLiteral("指令为空"));
+    logStart(QStringLiteral("multiSwitchModeAction"), devicesList, cmdList);
+    if (refusedAsEmpty(cmdList, QString())) // the sheet stays open with its inputs
         return nullptr;
-    }
     return run(devicesList, cmdList, Worker::SwitchMode, true, SheetId::switchMode);
 }
 
 MachineOperation *BatchCommandRunner::multiCommandAction(const QList<QList<ScanIpModel>> &devicesList,
                                                          const QStringList &cmdList) {
-    Logger::log(QStringLiteral("multiCommandAction 开始执行 - devicesList = [") + shardsText(devicesList) +
+    logStart(QStringLiteral("multiCommandAction"), devicesList, cmdList);
+    return run(devicesList, cmdList, Worker::Common, false, QString());
+}
+
+void BatchCommandRunner::logStart(const QString &runner, const QList<QList<ScanIpModel>> &devicesList,
+                                  const QStringList &cmdList) {
+    Logger::log(runner + QStringLiteral(" 开始执行 - devicesList = [") + shardsText(devicesList) +
                 QStringLiteral("] cmdList = [") + CommandVocabulary::maskForLog(cmdList).join(QStringLiteral(", ")) +
                 QStringLiteral("]"));
-    return run(devicesList, cmdList, Worker::Common, false, QString());
+}
+
+bool BatchCommandRunner::refusedAsEmpty(const QStringList &cmdList, const QString &closeSheetId) {
+    if (!cmdList.isEmpty())
+        return false;
+    Logger::log(QStringLiteral("错误: 指令为空 cmdList = []"));
+    if (!closeSheetId.isEmpty())
+        m_services.ui->closeSheet(closeSheetId);
+    m_services.ui->alert(QStringLiteral("错误"), QStringLiteral("指令为空"));
+    return true;
 }
 
 BatchStart BatchCommandRunner::startMessage(const QStringList &cmdList) const {

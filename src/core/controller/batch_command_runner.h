@@ -3,6 +3,7 @@
 #include "engine/batch_workers.h"
 #include "engine/machine_operation.h"
 #include "port/home_services.h"
+#include "port/view_regions.h"
 
 #include <QObject>
 #include <memory>
@@ -20,10 +21,11 @@ public:
     ~BatchCommandRunner() override;
 
     // The common runner. `devicesList` holds the shards, `cmdList` the commands every machine gets. The summary
-    // shows when `showSnackBar` is true, and then the sheet `closeSheetId` closes (the in-progress sheet unless
-    // told otherwise). An empty command list is refused with an alert; null is returned then.
+    // shows when `showSnackBar` is true; the sheet `closeSheetId` closes when the batch ends. An empty command list
+    // is refused with an alert (and the sheet closes); null is returned then.
     MachineOperation *multiCommonAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList,
-                                        bool showSnackBar = true, const QString &closeSheetId = {});
+                                        bool showSnackBar = true,
+                                        const QString &closeSheetId = QString(SheetId::inProgress));
     MachineOperation *multiChangePoolAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList) {
         return multiCommonAction(devicesList, cmdList, true);
     }
@@ -67,6 +69,10 @@ private:
     MachineOperation *run(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList, Worker worker,
                           bool showSnackBar, const QString &closeSheetId);
     void finished(MachineOperation *operation, const MachineOperationOutcome &outcome);
+    static void logStart(const QString &runner, const QList<QList<ScanIpModel>> &devicesList,
+                         const QStringList &cmdList);
+    // An empty command list: the alert, and the sheet closes (when one is named). True when refused.
+    bool refusedAsEmpty(const QStringList &cmdList, const QString &closeSheetId);
     void showFailures(const QStringList &failList);
     BatchStart startMessage(const QStringList &cmdList) const;
 

@@ -36,6 +36,8 @@ public:
     void setRowsPerPage(int rows) { m_rowsPerPage = rows; }
     // Counts the records of every farm into totalCount (0 when the query fails).
     void countRecords();
+    // The count when the caller has just taken it (a scan that ended).
+    void setTotalCount(int count) { m_totalCount = count; }
     // 1 when there is nothing or no page size; otherwise the count divided by the page size, rounded up.
     int calculatePageCount() const;
 

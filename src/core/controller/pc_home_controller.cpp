@@ -118,10 +118,10 @@ void PcHomeController::onTableEmptied() {
     notifyTable();
 }
 
-void PcHomeController::onScanEnded(int, const QString &error) {
+void PcHomeController::onScanEnded(int totalCount, const QString &error) {
     if (m_reloadPending)
         reloadFirstPageNow();
-    m_table->countRecords(); // what is stored now, whatever the passes found
+    m_table->setTotalCount(totalCount); // what is stored now, whatever the workers found
     notifyTable();
     if (error.isEmpty())
         m_services.ui->showMessage(ScanCensusText::summary(m_scan->lastCensus()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/address_state.h"
 #include "model/machine_log_model.h"
 
 #include <QList>
@@ -19,6 +20,8 @@ public:
 
     // Rows of every farm.
     int selectCount();
+    // A farm's machines as stored now (address, chip id, model), for telling which ones a scan no longer hears.
+    QList<KnownMachine> knownMachines(const QString &placeId);
     // One page (from 1) of the farm's rows, alerting rows first, then by id. searchIp: substring of the address,
     // or with commas a list of exact addresses. columns: the fields to read (names of MachineLogModel fields, an
     // unknown one throws); the others stay absent. Empty reads every field.

@@ -17,19 +17,6 @@ ScanStateDao::ScanStateDao(HiDBManager *manager) : m_manager(manager) {
                          QStringLiteral(" (placeId text, ip text, dna text, type text)"));
 }
 
-QList<KnownMachine> ScanStateDao::knownMachines(const QString &placeId) {
-    QSqlQuery query(m_manager->database());
-    query.setForwardOnly(true);
-    Sql::prepare(query, QStringLiteral("SELECT ip, dna, type FROM ") + TableName::machineLog +
-                            QStringLiteral(" WHERE placeId = ? ORDER BY id"));
-    query.addBindValue(placeId);
-    Sql::exec(query);
-    QList<KnownMachine> machines;
-    while (query.next())
-        machines.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
-    return machines;
-}
-
 void ScanStateDao::replace(const QString &placeId, const QList<QPair<QString, AddressState>> &states,
                            const QList<KnownMachine> &missing) {
     m_manager->inTransaction([&] {

@@ -14,8 +14,6 @@ class ScanStateDao {
 public:
     explicit ScanStateDao(HiDBManager *manager);
 
-    // The farm's machines as stored now (address, chip id, model), for the census of the next scan.
-    QList<KnownMachine> knownMachines(const QString &placeId);
     void replace(const QString &placeId, const QList<QPair<QString, AddressState>> &states,
                  const QList<KnownMachine> &missing);
     ScanCensusSummary lastSummary(const QString &placeId);

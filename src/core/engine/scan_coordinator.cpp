@@ -66,8 +66,7 @@ bool ScanCoordinator::reScan() {
     // The machines the farm had before, for the ones this scan will not hear.
     QList<KnownMachine> previous;
     try {
-        if (m_services.scanStateDao)
-            previous = m_services.scanStateDao->knownMachines(m_services.place->currentPlaceId());
+        previous = m_services.machineDao->knownMachines(m_services.place->currentPlaceId());
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("读取上次扫描的机器失败: ") + QString::fromUtf8(error.what()));
     }
@@ -153,10 +152,10 @@ void ScanCoordinator::reportFamilyEnd() {
 void ScanCoordinator::workersFinished(const MachineOperationOutcome &outcome) {
     if (!m_isScanning || outcome.cancelled)
         return; // the workers of a scan that has already ended
-    finish(m_failure);
+    const int stored = finish(m_failure);
     Logger::log(QStringLiteral("计算完毕 整体结束, 已经kill所有线程. 耗时: [%1],共扫描到机器数:[%2]")
                     .arg(outcome.elapsedMs)
-                    .arg(storedCount()));
+                    .arg(stored));
 }
 
 int ScanCoordinator::storedCount() const {
@@ -222,9 +221,9 @@ void ScanCoordinator::keepCensus() {
                     .arg(m_lastCensus.missing.size()));
 }
 
-void ScanCoordinator::finish(const QString &error) {
+int ScanCoordinator::finish(const QString &error) {
     if (!m_isScanning)
-        return;
+        return 0;
     if (error.isEmpty())
         keepCensus();
     m_scanDone = 0;
@@ -238,7 +237,9 @@ void ScanCoordinator::finish(const QString &error) {
         raw->deleteLater();
     }
     emit regionChanged(ViewRegion::scanProgress);
-    emit scanFinished(storedCount(), error);
+    const int stored = storedCount(); // counted once: the table and the log take it from here
+    emit scanFinished(stored, error);
+    return stored;
 }
 
 void ScanCoordinator::setScanning(bool scanning) {

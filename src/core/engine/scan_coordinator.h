@@ -69,7 +69,8 @@ private:
     bool store(const QString &failureLog, const std::function<void()> &work);
     // Stops the passes, tells the person and ends the scan as failed.
     void failStore(const QString &error);
-    void finish(const QString &error);
+    // Ends the scan; returns the number of records stored now.
+    int finish(const QString &error);
 
     Services m_services;
     std::unique_ptr<MachineOperation> m_operation;
