@@ -91,7 +91,10 @@ private slots:
         for (int round = 0; round < rounds; ++round)
             for (const Case &c : cases)
                 loop.start({at(c.host), 4028, "estats", kTimeoutMs, kTimeoutMs},
-                           {nullptr, [&looped, ip = at(c.host)](std::optional<QString> reply) { looped[ip] << reply; },
+                           {nullptr,
+                            [&looped, ip = at(c.host)](std::optional<QByteArray> reply) {
+                                looped[ip] << (reply ? std::optional(QString::fromUtf8(*reply)) : std::nullopt);
+                            },
                             [&refused, ip = at(c.host)] { refused << ip; }});
         QCOMPARE(loop.exchangesInFlight(), rounds * int(cases.size()));
         QVERIFY(loop.run());
@@ -119,7 +122,7 @@ private slots:
         ExchangeLoop loop;
         QStringList order;
         const auto track = [&order](const QString &name) {
-            return ExchangeLoop::Callbacks{nullptr, [&order, name](std::optional<QString>) { order << name; }, {}};
+            return ExchangeLoop::Callbacks{nullptr, [&order, name](std::optional<QByteArray>) { order << name; }, {}};
         };
         loop.start({at(2), 4028, "estats", kTimeoutMs, 600}, track("silent 600"));
         loop.start({at(4), 4028, "estats", kTimeoutMs, 350}, track("one character 350"));

@@ -209,6 +209,29 @@ private slots:
         }
     }
 
+    // The scan keeps replies as bytes; "fewer than two characters" still counts characters, not bytes.
+    void replyBytesCountCharactersNotBytes_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one two-byte character") << QByteArray("\xc3\xa9") << false << "";
+        QTest::newRow("one three-byte character and a NUL") << QByteArray("\xe6\x9c\xaa\0", 4) << true << "未";
+        QTest::newRow("one character outside the BMP is two") << QByteArray("\xf0\x9f\x98\x80") << true << "😀";
+        QTest::newRow("two characters") << QByteArray("ok") << true << "ok";
+        QTest::newRow("two invalid bytes") << QByteArray("\xff\xfe") << true << "\ufffd\ufffd";
+        QTest::newRow("NULs anywhere") << QByteArray("\0a\0b\0c\0d\0", 9) << true << "abcd";
+    }
+
+    void replyBytesCountCharactersNotBytes() {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, present);
+        QFETCH(QString, expected);
+        const std::optional<QByteArray> bytes = TcpUtils::replyBytes(sent);
+        QCOMPARE(bytes.has_value(), present);
+        if (present)
+            QCOMPARE(QString::fromUtf8(*bytes), expected);
+    }
+
     void refusedConnectionIsAbsentAtOnceWithOneLogLine() {
         LogWatch log;
         QElapsedTimer clock;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -16,7 +17,7 @@ namespace {
 
 using Clock = ExchangeLoop::Clock;
 
-const QString kNoResponse = QStringLiteral("未响应");
+const QByteArray kNoResponse = QStringLiteral("未响应").toUtf8();
 const QByteArray kEstats = QByteArrayLiteral("estats");
 const QByteArray kStats = QByteArrayLiteral("{\"command\":\"stats\"}");
 const QList<QByteArray> kTesselFollowUps{QByteArrayLiteral("{\"command\":\"version\"}"),
@@ -27,10 +28,18 @@ const QList<QByteArray> kAntminerFollowUps{QByteArrayLiteral("{\"command\":\"poo
 // Descriptors kept free for everything else the process opens (database, log, other operations).
 constexpr rlim_t kDescriptorMargin = 256;
 
-// The replies of one family for one address; `done` once no exchange of that family is left.
+// The replies of one family for one address; `done` once no exchange of that family is left. They stay in the
+// miner's UTF-8 until their block is filled: a full window holds half the memory it would as text.
 struct FamilyReplies {
-    QStringList values;
+    QByteArrayList values;
     bool done = false;
+};
+
+// An entry of a block being filled: still the miner's bytes, decoded once the block goes.
+struct PendingResult {
+    QString key;
+    QByteArrayList replies;
+    bool refused = false;
 };
 
 // The block of one family that the worker is filling, and the next address of the shard it waits for.
@@ -39,18 +48,27 @@ struct FamilyBlock {
 
     MinerFamily family;
     int cursor = 0;
-    QList<MachineResult> results;
+    QList<PendingResult> results;
     int addresses = 0;
-    qint64 bytes = 0;
+    qint64 bytes = 0; // as decoded text, the measure of the pass's budget
     Clock::time_point firstAt;
     bool timerArmed = false;
 };
 
-qint64 textBytes(const MachineResult &result) {
-    qint64 characters = result.key.size();
-    for (const QString &value : result.values)
-        characters += value.size();
-    return characters * qint64(sizeof(QChar));
+QStringList decoded(const QByteArrayList &replies) {
+    QStringList texts;
+    texts.reserve(replies.size());
+    for (const QByteArray &reply : replies)
+        texts << QString::fromUtf8(reply);
+    return texts;
+}
+
+// What the entry will hold once decoded, at most (a UTF-8 byte never becomes more than one UTF-16 unit).
+qint64 textBytes(const PendingResult &result) {
+    qint64 units = result.key.size();
+    for (const QByteArray &reply : result.replies)
+        units += reply.size();
+    return units * qint64(sizeof(QChar));
 }
 
 struct AddressScan {
@@ -113,7 +131,7 @@ private:
     }
 
     void ask(int index, const QByteArray &command, std::function<void()> connected,
-             std::function<void(std::optional<QString>)> done, std::function<void()> refused = {}) {
+             std::function<void(std::optional<QByteArray>)> done, std::function<void()> refused = {}) {
         const ScanIpModel &address = m_addresses[index];
         m_loop->start({*address.ip, *address.port, command, m_options.timeoutMs, m_options.timeoutMs},
                       {std::move(connected), std::move(done), std::move(refused)});
@@ -127,7 +145,7 @@ private:
                 m_states[size_t(index)].connected = true;
                 askFirst(index, MinerFamily::Antminer, kStats, kAntminerFollowUps);
             },
-            [this, index](std::optional<QString> reply) {
+            [this, index](std::optional<QByteArray> reply) {
                 if (!m_states[size_t(index)].connected) {
                     end(index, MinerFamily::Antminer, {kNoResponse});
                     end(index, MinerFamily::Tessel, {kNoResponse});
@@ -139,30 +157,30 @@ private:
     }
 
     void askFirst(int index, MinerFamily family, const QByteArray &command, const QList<QByteArray> &followUps) {
-        ask(index, command, nullptr, [this, index, family, &followUps](std::optional<QString> reply) {
+        ask(index, command, nullptr, [this, index, family, &followUps](std::optional<QByteArray> reply) {
             takeFirst(index, family, std::move(reply), followUps);
         });
     }
 
     // The first command decides whether the family answers at all; each later command then adds its reply or the
     // empty text, one after the other, so the entry length is fixed once the first answered.
-    void takeFirst(int index, MinerFamily family, std::optional<QString> reply, const QList<QByteArray> &followUps) {
+    void takeFirst(int index, MinerFamily family, std::optional<QByteArray> reply, const QList<QByteArray> &followUps) {
         if (!reply || reply->isEmpty())
             return end(index, family, {kNoResponse});
-        replies(index, family).values = QStringList{*reply};
+        replies(index, family).values = QByteArrayList{std::move(*reply)};
         askFollowUp(index, family, followUps, 0);
     }
 
     void askFollowUp(int index, MinerFamily family, const QList<QByteArray> &followUps, int step) {
         if (step == followUps.size())
             return end(index, family, std::move(replies(index, family).values));
-        ask(index, followUps[step], nullptr, [this, index, family, &followUps, step](std::optional<QString> reply) {
-            replies(index, family).values << reply.value_or(QString());
+        ask(index, followUps[step], nullptr, [this, index, family, &followUps, step](std::optional<QByteArray> reply) {
+            replies(index, family).values << reply.value_or(QByteArray());
             askFollowUp(index, family, followUps, step + 1);
         });
     }
 
-    void end(int index, MinerFamily family, QStringList values) {
+    void end(int index, MinerFamily family, QByteArrayList values) {
         FamilyReplies &target = replies(index, family);
         target.values = std::move(values);
         target.done = true;
@@ -175,9 +193,8 @@ private:
             if (!ready.done)
                 break;
             if (!ready.values.isEmpty()) {
-                MachineResult result{*m_addresses[block.cursor].ip, std::move(ready.values),
+                PendingResult result{*m_addresses[block.cursor].ip, std::exchange(ready.values, {}),
                                      m_states[size_t(block.cursor)].refused};
-                ready.values.clear();
                 if (block.results.isEmpty())
                     block.firstAt = Clock::now();
                 block.bytes += textBytes(result);
@@ -208,9 +225,14 @@ private:
     }
 
     void flush(FamilyBlock &block) {
-        if (!block.results.isEmpty())
-            m_context.sendResults({int(block.family), std::move(block.results)});
-        block.results.clear();
+        if (!block.results.isEmpty()) {
+            QList<MachineResult> results;
+            results.reserve(block.results.size());
+            for (PendingResult &pending : block.results)
+                results.append({std::move(pending.key), decoded(pending.replies), pending.refused});
+            block.results.clear();
+            m_context.sendResults({int(block.family), std::move(results)});
+        }
         block.addresses = 0;
         block.bytes = 0;
     }

@@ -13,7 +13,7 @@
 namespace ScanWorkers {
 
 constexpr int kBlockSize = 100;
-constexpr qint64 kBlockBytes = 1024 * 1024;
+constexpr qint64 kBlockBytes = 256 * 1024; // as decoded text: every worker fills one block per family at once
 constexpr int kBlockAgeMs = 250;
 constexpr int kTimeoutMs = 5000;
 

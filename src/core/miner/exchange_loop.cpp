@@ -45,7 +45,7 @@ struct ExchangeLoop::Exchange {
     quint32 watched = 0; // the events registered with epoll, 0 while not registered
     qsizetype written = 0;
     QByteArray collected;
-    std::optional<QString> reply;
+    std::optional<QByteArray> reply;
     Clock::time_point replyDeadline;
     int backOffMs = 0;
     bool hasDeadline = false;
@@ -279,9 +279,9 @@ void ExchangeLoop::readReply(Exchange &exchange) {
             return finish(exchange, std::nullopt, true);
         }
         // The miner closed its side: that is the end of the reply.
-        std::optional<QString> text = TcpUtils::decodeReply(exchange.collected);
-        const bool tooShort = !text.has_value();
-        return finish(exchange, std::move(text), tooShort);
+        std::optional<QByteArray> reply = TcpUtils::replyBytes(std::move(exchange.collected));
+        const bool tooShort = !reply.has_value();
+        return finish(exchange, std::move(reply), tooShort);
     }
 }
 
@@ -320,7 +320,7 @@ void ExchangeLoop::closeSocket(Exchange &exchange) {
     exchange.watched = 0;
 }
 
-void ExchangeLoop::finish(Exchange &exchange, std::optional<QString> reply, bool waitOutDeadline) {
+void ExchangeLoop::finish(Exchange &exchange, std::optional<QByteArray> reply, bool waitOutDeadline) {
     closeSocket(exchange);
     exchange.collected.clear();
     exchange.state = Exchange::State::Finishing;

@@ -30,8 +30,9 @@ public:
     struct Callbacks {
         // The connection is made (the command is not written yet). Never called when connecting fails.
         std::function<void()> connected;
-        // The reply as sendTcpRequest returns it: absent when there was no usable reply.
-        std::function<void(std::optional<QString> reply)> done;
+        // The reply as sendTcpRequest returns it, still in the miner's UTF-8 (TcpUtils::replyBytes): absent when
+        // there was no usable reply.
+        std::function<void(std::optional<QByteArray> reply)> done;
         // Something answered the connect and refused it (before `done`): an address, not a silent one.
         std::function<void()> refused;
     };
@@ -72,7 +73,7 @@ private:
     bool watch(Exchange &exchange, quint32 events); // false when epoll refused it (errno says why)
     void closeSocket(Exchange &exchange);
     // Ends the exchange with `reply` now, or at its reply deadline when it must wait that out first.
-    void finish(Exchange &exchange, std::optional<QString> reply, bool waitOutDeadline = false);
+    void finish(Exchange &exchange, std::optional<QByteArray> reply, bool waitOutDeadline = false);
     void deliver(quint64 id);
     int nextWaitMs() const;
 

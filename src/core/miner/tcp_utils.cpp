@@ -237,11 +237,20 @@ void TcpUtils::logSocketFailure(const QString &host, int port, const QString &er
 }
 
 std::optional<QString> TcpUtils::decodeReply(const QByteArray &collected) {
-    QString text = QString::fromUtf8(collected);
-    if (text.size() < 2)
+    std::optional<QByteArray> bytes = replyBytes(collected);
+    if (!bytes)
         return std::nullopt;
-    text.remove(QChar(u'\0'));
-    return text;
+    return QString::fromUtf8(*bytes);
+}
+
+std::optional<QByteArray> TcpUtils::replyBytes(QByteArray collected) {
+    // Eight bytes always hold at least two characters; a shorter reply is counted in decoded characters.
+    constexpr qsizetype kSureLength = 8;
+    if (collected.size() < 2 || (collected.size() < kSureLength && QString::fromUtf8(collected).size() < 2))
+        return std::nullopt;
+    collected.removeIf([](char byte) { return byte == '\0'; }); // a NUL byte is only ever the NUL character
+    collected.squeeze(); // replies are kept a while: without the room the reads grew into
+    return collected;
 }
 
 std::optional<QString> TcpUtils::sendTcpRequest(const QString &host, int port, const QString &message,

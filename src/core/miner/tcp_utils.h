@@ -44,4 +44,7 @@ public:
     // The whole reply decoded once (so multi-byte characters split across segments stay intact), NULs removed;
     // absent when it holds fewer than two characters. The caller waits out its reply time-out in that case.
     static std::optional<QString> decodeReply(const QByteArray &collected);
+    // The same reply kept as the miner's UTF-8 bytes (half the memory of the decoded text), under the same rules:
+    // decodeReply(collected) is exactly QString::fromUtf8 of it.
+    static std::optional<QByteArray> replyBytes(QByteArray collected);
 };
