@@ -2,6 +2,7 @@
 
 #include "app/logger.h"
 #include "controller/machine_table_state.h"
+#include "engine/scan_workers.h"
 #include "miner/command_vocabulary.h"
 #include "port/ui_port.h"
 #include "port/view_regions.h"
@@ -75,7 +76,7 @@ bool BatchCommandRunner::refusedAsEmpty(const QStringList &cmdList, const QStrin
     return true;
 }
 
-BatchStart BatchCommandRunner::startMessage(const QStringList &cmdList) const {
+BatchStart BatchCommandRunner::startMessage(const QStringList &cmdList, int workers) const {
     BatchStart start;
     start.commands = cmdList;
     start.useDefaultMachineGateway = m_useDefaultMachineGateway;
@@ -83,6 +84,8 @@ BatchStart BatchCommandRunner::startMessage(const QStringList &cmdList) const {
         start.threadDelaySeconds = m_services.place->threadDelay();
     start.timeoutMs = m_timeoutMs;
     start.switchModePauseMs = m_switchModePauseMs;
+    // The scan's in-flight setting bounds a batch too: the same sockets, the same kernel limits.
+    start.window = ScanWorkers::windowPerWorker(PlaceService::inFlightAddresses(), workers);
     return start;
 }
 
@@ -98,7 +101,7 @@ MachineOperation *BatchCommandRunner::run(const QList<QList<ScanIpModel>> &devic
             [this, raw](const MachineOperationOutcome &outcome) { finished(raw, outcome); });
     m_batches.push_back({std::move(operation), showSnackBar, closeSheetId});
 
-    const BatchStart start = startMessage(cmdList);
+    const BatchStart start = startMessage(cmdList, int(devicesList.size()));
     const MachineOperation::Routine routine =
         worker == Worker::Common
             ? MachineOperation::Routine([start](const QList<ScanIpModel> &shard, const WorkerContext &context) {

@@ -74,7 +74,7 @@ private:
     // An empty command list: the alert, and the sheet closes (when one is named). True when refused.
     bool refusedAsEmpty(const QStringList &cmdList, const QString &closeSheetId);
     void showFailures(const QStringList &failList);
-    BatchStart startMessage(const QStringList &cmdList) const;
+    BatchStart startMessage(const QStringList &cmdList, int workers) const;
 
     HomeServices m_services;
     MachineTableState *m_table;
