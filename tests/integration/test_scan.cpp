@@ -288,7 +288,7 @@ private slots:
         });
         QSignalSpy finished(&pass, &WorkerPass::finished);
         QVERIFY(pass.start({[addresses](const WorkerContext &context) {
-            ScanWorkers::isolatePing(addresses, context, {kTimeoutMs * 4, 64});
+            ScanWorkers::isolatePing(ScanWorkers::targetsOf(addresses), context, {kTimeoutMs * 4, 64});
         }}));
         QVERIFY(finished.wait(20000));
         QCOMPARE(blockSizes, QList<int>(5, 1)); // each padded address is past the budget on its own

@@ -31,7 +31,7 @@ private slots:
         QFETCH(QList<int>, heard);
         QFETCH(int, kept);
         ScanCensus census;
-        census.begin({});
+        census.begin();
         for (int state : heard)
             census.record(QStringLiteral("10.0.0.1"), AddressState(state));
         QCOMPARE(census.states().size(), 1);
@@ -39,20 +39,35 @@ private slots:
         QCOMPARE(census.summary().count(AddressState(kept)), 1);
     }
 
-    // Missing is by chip id when the machine had one (a miner that moved is not missing), else by address.
+    // Missing is by chip id when the machine had one (a miner that moved is not missing), else by address; another
+    // farm's records count for nothing.
     void missingMachinesAreTheOnesThatDidNotAnswer() {
-        ScanCensus census;
-        census.begin({{"10.0.0.1", "DNA-A", "T1"},
-                      {"10.0.0.2", "DNA-B", "T1"},
-                      {"10.0.0.3", "", "S19"},
-                      {"10.0.0.4", "", "S19"},
-                      {"10.0.0.5", "DNA-E", "T2"}});
-        census.seen("10.0.0.9", "DNA-A"); // moved
-        census.seen("10.0.0.2", "DNA-X"); // another machine took B's address
-        census.seen("10.0.0.3", "");
-        census.seen("10.0.0.5", "DNA-E");
-        const QList<KnownMachine> missing = census.summary().missing;
-        QCOMPARE(missing, (QList<KnownMachine>{{"10.0.0.2", "DNA-B", "T1"}, {"10.0.0.4", "", "S19"}}));
+        MachineLogDao *machines = DbService::to()->machineDao.get();
+        ScanStateDao *states = DbService::to()->scanStateDao.get();
+        const auto record = [](const QString &farm, const QString &ip, const QString &dna, const QString &type) {
+            MachineLogModel model;
+            model.placeId = farm;
+            model.ip = ip;
+            if (!dna.isEmpty())
+                model.dna = dna;
+            model.type = type;
+            return model;
+        };
+        machines->cleanMachineLog();
+        machines->saveBatchMachineLog(
+            {record("farm-1", "10.0.0.1", "DNA-A", "T1"), record("farm-1", "10.0.0.2", "DNA-B", "T1"),
+             record("farm-2", "10.9.0.1", "DNA-Z", "T9"), record("farm-1", "10.0.0.3", "", "S19"),
+             record("farm-1", "10.0.0.4", "", "S19"), record("farm-1", "10.0.0.5", "DNA-E", "T2")});
+        states->keepPrevious("farm-1");
+        machines->cleanMachineLog();
+        machines->saveBatchMachineLog({record("farm-1", "10.0.0.9", "DNA-A", "T1"), // moved
+                                       record("farm-1", "10.0.0.2", "DNA-X", "T1"), // another machine took B's address
+                                       record("farm-1", "10.0.0.3", "", "S19"),
+                                       record("farm-1", "10.0.0.5", "DNA-E", "T2"),
+                                       record("farm-2", "10.0.0.4", "", "S19")});
+        QCOMPARE(states->missingSincePrevious("farm-1"),
+                 (QList<KnownMachine>{{"10.0.0.2", "DNA-B", "T1"}, {"10.0.0.4", "", "S19"}}));
+        QVERIFY(states->missingSincePrevious("farm-2").isEmpty()); // nothing kept for it
     }
 
     void theLastCensusIsKeptPerFarm() {
@@ -72,19 +87,6 @@ private slots:
         QVERIFY(first.missing.isEmpty());
         QCOMPARE(dao->states("farm-1").last(), (QPair<QString, AddressState>{"10.0.0.3", AddressState::Silent}));
         QCOMPARE(dao->lastSummary("farm-2").count(AddressState::Refused), 1);
-    }
-
-    void knownMachinesAreTheFarmsStoredRecords() {
-        MachineLogModel a, b;
-        a.ip = "10.0.0.1";
-        a.dna = "DNA-1";
-        a.type = "T1";
-        a.placeId = "farm-1";
-        b.ip = "10.0.0.2";
-        b.placeId = "farm-2";
-        DbService::to()->machineDao->saveBatchMachineLog({a, b});
-        QCOMPARE(DbService::to()->machineDao->knownMachines("farm-1"),
-                 (QList<KnownMachine>{{"10.0.0.1", "DNA-1", "T1"}}));
     }
 };
 

@@ -231,19 +231,6 @@ void MachineLogDao::checkOwnTable(const QStringList &columns) const {
     throw DbError(message);
 }
 
-QList<KnownMachine> MachineLogDao::knownMachines(const QString &placeId) {
-    QSqlQuery query(m_manager->database());
-    query.setForwardOnly(true);
-    Sql::prepare(query, QStringLiteral("SELECT ip, dna, type FROM ") + TableName::machineLog +
-                            QStringLiteral(" WHERE placeId = ? ORDER BY id"));
-    query.addBindValue(placeId);
-    Sql::exec(query);
-    QList<KnownMachine> machines;
-    while (query.next())
-        machines.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
-    return machines;
-}
-
 int MachineLogDao::selectCount() {
     QSqlQuery query(m_manager->database());
     Sql::exec(query, QStringLiteral("SELECT COUNT(1) as count FROM ") + TableName::machineLog);

@@ -20,8 +20,6 @@ public:
 
     // Rows of every farm.
     int selectCount();
-    // A farm's machines as stored now (address, chip id, model), for telling which ones a scan no longer hears.
-    QList<KnownMachine> knownMachines(const QString &placeId);
     // One page (from 1) of the farm's rows, alerting rows first, then by id. searchIp: substring of the address,
     // or with commas a list of exact addresses. columns: the fields to read (names of MachineLogModel fields, an
     // unknown one throws); the others stay absent. Empty reads every field.

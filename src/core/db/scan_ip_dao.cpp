@@ -27,6 +27,16 @@ ScanIpModel readRow(const QSqlQuery &query) {
     return m;
 }
 
+// Makes `text` share `last` when they are equal, else makes it the new `last`.
+void shareText(std::optional<QString> &text, QString &last) {
+    if (!text)
+        return;
+    if (*text == last)
+        text = last;
+    else
+        last = *text;
+}
+
 QVariant bindable(const std::optional<QString> &v) {
     return v ? QVariant(*v) : QVariant();
 }
@@ -86,8 +96,16 @@ QList<ScanIpModel> ScanIpDao::getScanIpList(const QStringList &segments, const Q
         query.bindValue(int(i + 1), segments[i]);
     Sql::exec(query);
     QList<ScanIpModel> list;
-    while (query.next())
-        list << readRow(query);
+    // Every row of a segment repeats the farm and the segment: the rows share one copy of each text, which on a
+    // farm of tens of thousands of addresses is most of what the list holds.
+    QString placeText;
+    QString segmentText;
+    while (query.next()) {
+        ScanIpModel row = readRow(query);
+        shareText(row.placeId, placeText);
+        shareText(row.ipSegment, segmentText);
+        list << std::move(row);
+    }
     return list;
 }
 

@@ -15,6 +15,44 @@ ScanStateDao::ScanStateDao(HiDBManager *manager) : m_manager(manager) {
                          TableName::scanAddressState + QStringLiteral(" (placeId)"));
     Sql::exec(query, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TableName::scanMissing +
                          QStringLiteral(" (placeId text, ip text, dna text, type text)"));
+    Sql::exec(query, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TableName::scanPrevious +
+                         QStringLiteral(" (placeId text, ord integer, ip text, dna text, type text)"));
+}
+
+void ScanStateDao::keepPrevious(const QString &placeId) {
+    m_manager->inTransaction([&] {
+        QSqlQuery query(m_manager->database());
+        Sql::prepare(query,
+                     QStringLiteral("DELETE FROM ") + TableName::scanPrevious + QStringLiteral(" WHERE placeId = ?"));
+        query.addBindValue(placeId);
+        Sql::exec(query);
+        Sql::prepare(query,
+                     QStringLiteral("INSERT INTO ") + TableName::scanPrevious +
+                         QStringLiteral(" (placeId, ord, ip, dna, type) SELECT placeId, id, ip, dna, type FROM ") +
+                         TableName::machineLog + QStringLiteral(" WHERE placeId = ?"));
+        query.addBindValue(placeId);
+        Sql::exec(query);
+    });
+}
+
+QList<KnownMachine> ScanStateDao::missingSincePrevious(const QString &placeId) {
+    // IN over a subquery gets a temporary index: one pass over each table, whatever their size.
+    const QString sql =
+        QStringLiteral("SELECT ip, dna, type FROM %1 AS p WHERE p.placeId = ? AND CASE WHEN IFNULL(p.dna, '') = '' "
+                       "THEN IFNULL(p.ip, '') NOT IN (SELECT IFNULL(ip, '') FROM %2 WHERE placeId = ?) "
+                       "ELSE p.dna NOT IN (SELECT dna FROM %2 WHERE placeId = ? AND dna IS NOT NULL) END "
+                       "ORDER BY p.ord")
+            .arg(TableName::scanPrevious, TableName::machineLog);
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    Sql::prepare(query, sql);
+    for (int i = 0; i < 3; ++i)
+        query.addBindValue(placeId);
+    Sql::exec(query);
+    QList<KnownMachine> missing;
+    while (query.next())
+        missing.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+    return missing;
 }
 
 void ScanStateDao::replace(const QString &placeId, const QList<QPair<QString, AddressState>> &states,

@@ -8,8 +8,9 @@
 
 class HiDBManager;
 
-// The last scan's census per farm: each address's state and the machines that went missing. Both tables are this
-// program's own; each scan replaces its farm's rows. Failures throw DbError.
+// The last scan's census per farm: each address's state and the machines that went missing, and the farm's machines
+// as the running scan found them. The tables are this program's own; each scan replaces its farm's rows. Failures
+// throw DbError.
 class ScanStateDao {
 public:
     explicit ScanStateDao(HiDBManager *manager);
@@ -17,6 +18,13 @@ public:
     void replace(const QString &placeId, const QList<QPair<QString, AddressState>> &states,
                  const QList<KnownMachine> &missing);
     ScanCensusSummary lastSummary(const QString &placeId);
+
+    // Keeps the farm's machine records as they are before a scan empties them (in the database, not in memory: a
+    // farm may have tens of thousands).
+    void keepPrevious(const QString &placeId);
+    // The machines kept by keepPrevious that the farm's records no longer hold, in their old order: by chip id when
+    // the machine had one (a miner that moved to another address is not missing), else by address.
+    QList<KnownMachine> missingSincePrevious(const QString &placeId);
     QList<QPair<QString, AddressState>> states(const QString &placeId);
 
 private:

@@ -37,6 +37,9 @@ public:
     // at once (finished() arrives from the event loop). False when a worker could not start: the operation
     // has then finished as cancelled.
     bool start(const QList<QList<ScanIpModel>> &shards, const Routine &routine);
+    // The same for an owner whose workers take their shard in another form: one routine per worker, `total` items
+    // among them.
+    bool start(int total, const QList<WorkerPass::Routine> &routines);
     // Ends the operation now: the workers stop within a poll slice, finished() is emitted as cancelled.
     void cancel();
 

@@ -1,7 +1,5 @@
 #include "scan_census.h"
 
-#include <QSet>
-
 namespace {
 
 int rank(AddressState state) {
@@ -21,12 +19,9 @@ int rank(AddressState state) {
 
 } // namespace
 
-void ScanCensus::begin(const QList<KnownMachine> &previous) {
-    m_previous = previous;
+void ScanCensus::begin() {
     m_order.clear();
     m_states.clear();
-    m_seenIps.clear();
-    m_seenDnas.clear();
 }
 
 void ScanCensus::record(const QString &ip, AddressState state) {
@@ -39,22 +34,10 @@ void ScanCensus::record(const QString &ip, AddressState state) {
     }
 }
 
-void ScanCensus::seen(const QString &ip, const QString &dna) {
-    m_seenIps.insert(ip);
-    if (!dna.isEmpty())
-        m_seenDnas.insert(dna);
-}
-
 ScanCensusSummary ScanCensus::summary() const {
     ScanCensusSummary summary;
     for (const AddressState state : std::as_const(m_states))
         ++summary.counts[size_t(state)];
-    for (const KnownMachine &machine : m_previous) {
-        // A miner that moved to another address is not missing: its chip id answered.
-        const bool answered = machine.dna.isEmpty() ? m_seenIps.contains(machine.ip) : m_seenDnas.contains(machine.dna);
-        if (!answered)
-            summary.missing << machine;
-    }
     return summary;
 }
 

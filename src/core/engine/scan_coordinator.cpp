@@ -58,22 +58,23 @@ bool ScanCoordinator::reScan() {
     Logger::log(QStringLiteral("去重之后, 共计查询到了%1条IP数据").arg(addresses.size()));
 
     // Workers and addresses are known before anything is emptied: a scan that cannot run keeps the table.
-    const int shardsWanted = qMin(int(addresses.size()), MachineOperation::defaultWorkerCap());
+    const QList<ScanWorkers::Target> targets = ScanWorkers::targetsOf(std::exchange(addresses, {}));
+    const int shardsWanted = qMax(1, qMin(int(targets.size()), MachineOperation::defaultWorkerCap()));
     Logger::log(QStringLiteral("自动扫描需要拆分为 %1 个分片（线程）").arg(shardsWanted));
-    const auto shards = MachineOperation::split(addresses, shardsWanted);
+    const QList<QList<ScanWorkers::Target>> shards = HiUtils::splitList(targets, shardsWanted);
     Logger::log(QStringLiteral("主线数据已经生成完毕"));
 
     // The machines the farm had before, for the ones this scan will not hear.
-    QList<KnownMachine> previous;
     try {
-        previous = m_services.machineDao->knownMachines(m_services.place->currentPlaceId());
+        if (m_services.scanStateDao)
+            m_services.scanStateDao->keepPrevious(m_services.place->currentPlaceId());
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("读取上次扫描的机器失败: ") + QString::fromUtf8(error.what()));
     }
-    m_census.begin(previous);
+    m_census.begin();
     if (!store(QStringLiteral("清空机器数据失败: "), [this] { m_services.machineDao->cleanMachineLog(); }))
         return true;
-    m_scanTotal = int(addresses.size());
+    m_scanTotal = int(targets.size());
     m_scanDone = 0;
     m_familyDone[0] = m_familyDone[1] = 0;
     m_familyEndReported = false;
@@ -98,7 +99,7 @@ void ScanCoordinator::cancel() {
     }
 }
 
-void ScanCoordinator::startWorkers(const QList<QList<ScanIpModel>> &shards) {
+void ScanCoordinator::startWorkers(const QList<QList<ScanWorkers::Target>> &shards) {
     m_operation = std::make_unique<MachineOperation>();
     MachineOperation *raw = m_operation.get();
     connect(raw, &MachineOperation::resultsArrived, this,
@@ -108,10 +109,11 @@ void ScanCoordinator::startWorkers(const QList<QList<ScanIpModel>> &shards) {
     const ScanWorkers::Options options{
         m_timeoutMs, ScanWorkers::windowPerWorker(PlaceService::inFlightAddresses(), int(shards.size()))};
     Logger::log(QStringLiteral("每个线程同时扫描 %1 个地址").arg(options.window));
-    const MachineOperation::Routine routine = [options](const auto &shard, const WorkerContext &context) {
-        ScanWorkers::isolatePing(shard, context, options);
-    };
-    if (!raw->start(shards, routine)) {
+    QList<WorkerPass::Routine> routines;
+    for (const QList<ScanWorkers::Target> &shard : shards)
+        routines <<
+            [shard, options](const WorkerContext &context) { ScanWorkers::isolatePing(shard, context, options); };
+    if (!raw->start(m_scanTotal, routines)) {
         Logger::log(QStringLiteral("扫描线程启动失败"));
         m_services.ui->alert(QStringLiteral("注意"), QStringLiteral("扫描线程启动失败"));
         cancel();
@@ -191,10 +193,8 @@ void ScanCoordinator::failStore(const QString &error) {
 void ScanCoordinator::countAnswers(const QList<MachineResult> &results, MinerFamily family,
                                    const QList<MachineLogModel> &stored) {
     QSet<QString> miners;
-    for (const MachineLogModel &record : stored) {
+    for (const MachineLogModel &record : stored)
         miners.insert(record.ip.value_or(QString()));
-        m_census.seen(record.ip.value_or(QString()), record.dna.value_or(QString()));
-    }
     const AddressState miner = family == MinerFamily::Tessel ? AddressState::Tessel : AddressState::Antminer;
     for (const MachineResult &result : results) {
         if (result.values.isEmpty() || result.value() == CommandResult::noResponse)
@@ -207,9 +207,11 @@ void ScanCoordinator::countAnswers(const QList<MachineResult> &results, MinerFam
 void ScanCoordinator::keepCensus() {
     m_lastCensus = m_census.summary();
     try {
-        if (m_services.scanStateDao)
+        if (m_services.scanStateDao) {
+            m_lastCensus.missing = m_services.scanStateDao->missingSincePrevious(m_services.place->currentPlaceId());
             m_services.scanStateDao->replace(m_services.place->currentPlaceId(), m_census.states(),
                                              m_lastCensus.missing);
+        }
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("保存扫描结果失败: ") + QString::fromUtf8(error.what()));
     }

@@ -2,6 +2,7 @@
 
 #include "engine/machine_operation.h"
 #include "engine/scan_census.h"
+#include "engine/scan_workers.h"
 #include "model/machine_log_model.h"
 #include "model/miner_family.h"
 #include "model/scan_ip_model.h"
@@ -55,7 +56,7 @@ signals:
     void scanFinished(int totalCount, const QString &error);
 
 private:
-    void startWorkers(const QList<QList<ScanIpModel>> &shards);
+    void startWorkers(const QList<QList<ScanWorkers::Target>> &shards);
     void handleBlock(const QList<MachineResult> &results, MinerFamily family);
     // Each address's answer in this family's results; `stored` are the records the block gave.
     void countAnswers(const QList<MachineResult> &results, MinerFamily family, const QList<MachineLogModel> &stored);

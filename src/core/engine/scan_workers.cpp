@@ -80,7 +80,7 @@ struct AddressScan {
 
 class ShardScan {
 public:
-    ShardScan(const QList<ScanIpModel> &addresses, const WorkerContext &context, const Options &options)
+    ShardScan(const QList<Target> &addresses, const WorkerContext &context, const Options &options)
         : m_addresses(addresses), m_context(context), m_options(options), m_states(size_t(addresses.size())) {}
 
     void run() {
@@ -101,39 +101,24 @@ private:
 
     // Sends what is ready in shard order, then starts the addresses the window has room for.
     void advance() {
-        for (;;) {
-            takeReady(m_tessel);
-            takeReady(m_antminer);
-            if (!startMore())
-                return;
-        }
+        takeReady(m_tessel);
+        takeReady(m_antminer);
+        startMore();
     }
 
-    // True when an address ended at once (it had no address to ask), so more may be ready.
-    bool startMore() {
-        bool endedAtOnce = false;
+    void startMore() {
         const int window = std::max(1, m_options.window);
         while (m_next < m_addresses.size() && m_next - std::min(m_tessel.cursor, m_antminer.cursor) < window) {
             if (m_context.stopRequested())
-                return false;
-            const int index = m_next++;
-            const ScanIpModel &address = m_addresses[index];
-            if (!address.ip || !address.port) {
-                Logger::log(QStringLiteral("扫描机器出现异常: ") + address.toString());
-                m_states[size_t(index)].tessel.done = true;
-                m_states[size_t(index)].antminer.done = true;
-                endedAtOnce = true;
-                continue;
-            }
-            askEstats(index);
+                return;
+            askEstats(m_next++);
         }
-        return endedAtOnce;
     }
 
     void ask(int index, const QByteArray &command, std::function<void()> connected,
              std::function<void(std::optional<QByteArray>)> done, std::function<void()> refused = {}) {
-        const ScanIpModel &address = m_addresses[index];
-        m_loop->start({*address.ip, *address.port, command, m_options.timeoutMs, m_options.timeoutMs},
+        const Target &address = m_addresses[index];
+        m_loop->start({address.ip, address.port, command, m_options.timeoutMs, m_options.timeoutMs},
                       {std::move(connected), std::move(done), std::move(refused)});
     }
 
@@ -193,7 +178,7 @@ private:
             if (!ready.done)
                 break;
             if (!ready.values.isEmpty()) {
-                PendingResult result{*m_addresses[block.cursor].ip, std::exchange(ready.values, {}),
+                PendingResult result{m_addresses[block.cursor].ip, std::exchange(ready.values, {}),
                                      m_states[size_t(block.cursor)].refused};
                 if (block.results.isEmpty())
                     block.firstAt = Clock::now();
@@ -237,7 +222,7 @@ private:
         block.bytes = 0;
     }
 
-    const QList<ScanIpModel> &m_addresses;
+    const QList<Target> &m_addresses;
     const WorkerContext &m_context;
     const Options m_options;
     std::vector<AddressScan> m_states; // by shard index
@@ -249,7 +234,19 @@ private:
 
 } // namespace
 
-void isolatePing(const QList<ScanIpModel> &addresses, const WorkerContext &context, const Options &options) {
+QList<Target> targetsOf(const QList<ScanIpModel> &rows) {
+    QList<Target> targets;
+    targets.reserve(rows.size());
+    for (const ScanIpModel &row : rows) {
+        if (row.ip && row.port)
+            targets.append({*row.ip, *row.port});
+        else
+            Logger::log(QStringLiteral("扫描机器出现异常: ") + row.toString());
+    }
+    return targets;
+}
+
+void isolatePing(const QList<Target> &addresses, const WorkerContext &context, const Options &options) {
     try {
         ShardScan(addresses, context, options).run();
     } catch (const std::exception &error) {

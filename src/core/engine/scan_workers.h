@@ -22,9 +22,19 @@ struct Options {
     int window = 1;             // addresses of the shard in flight at once, counted from the oldest not yet sent
 };
 
+// Where the scan connects for one address: all it keeps of the address's row while the scan runs, a tenth of the
+// row's size, which counts on a farm of tens of thousands of addresses.
+struct Target {
+    QString ip;
+    int port = 0;
+};
+
+// The targets of the rows that have an address and a port, in order; each other row is logged and left out.
+QList<Target> targetsOf(const QList<ScanIpModel> &rows);
+
 // Tessel: "estats", then version, pools and ip replies (each or ""); "未响应" when the first is silent.
 // Antminer: stats, then pools; "未响应" when the first is silent.
-void isolatePing(const QList<ScanIpModel> &addresses, const WorkerContext &context, const Options &options);
+void isolatePing(const QList<Target> &addresses, const WorkerContext &context, const Options &options);
 
 // The window of each of `workers` workers out of `totalWindow` addresses in flight, bounded by what the open-file
 // limit leaves for sockets (an address holds at most two at once, one per family).

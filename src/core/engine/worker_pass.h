@@ -73,7 +73,7 @@ public:
     using Routine = std::function<void(const WorkerContext &)>;
     // Bytes of blocks sent by the workers and not yet handled on the main thread, at most (one block may pass
     // alone whatever its size).
-    static constexpr qint64 queuedBytesBudget = 16LL * 1024 * 1024;
+    static constexpr qint64 queuedBytesBudget = 8LL * 1024 * 1024;
 
     explicit WorkerPass(QObject *parent = nullptr);
     ~WorkerPass() override;
