@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +153,36 @@ private slots:
         QVERIFY(!ranOut);
         QVERIFY(elapsedMs < 30000);
         QCOMPARE(reported, 0);
+    }
+
+    // A connect that fails for want of a resource (here: descriptors, as a full neighbour table or socket buffers
+    // would on a large LAN) is tried again after a short back-off: the address answers once the resource is back,
+    // instead of being counted as one without a miner.
+    void resourceErrorsAreRetriedNotCountedAsSilence() {
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        ExchangeLoop loop; // its own descriptors first
+        const int lowestFree = ::dup(0);
+        QVERIFY(lowestFree >= 0);
+        ::close(lowestFree);
+        rlimit starved = saved;
+        starved.rlim_cur = rlim_t(lowestFree); // the next socket() finds no descriptor number left
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &starved), 0);
+
+        std::optional<QByteArray> reply;
+        QElapsedTimer clock;
+        clock.start();
+        loop.start({at(1), 4028, "estats", kTimeoutMs, kTimeoutMs},
+                   {nullptr, [&reply](std::optional<QByteArray> answer) { reply = std::move(answer); }, {}});
+        constexpr int starvedMs = 150;
+        loop.callAt(ExchangeLoop::Clock::now() + std::chrono::milliseconds(starvedMs),
+                    [&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+        const bool ran = loop.run();
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QVERIFY(ran);
+        QVERIFY2(reply.has_value(), "a descriptor shortage was taken for an address without a miner");
+        QVERIFY(reply->startsWith("STATUS=S"));
+        QVERIFY(clock.elapsed() >= starvedMs);
     }
 
     // The scan routine on a farm of both families, with miners that answer late: each family's results arrive in
