@@ -19,8 +19,8 @@
 namespace {
 
 // Miners of the test's own that hold every command `holdMs` before they answer, so that the test sees how many
-// exchanges a batch had open at once and when each ran. Like a real miner, each closes after its one reply; a
-// silent one never answers.
+// exchanges a batch had open at once and when each ran. Like a real miner, each closes after its one reply; the
+// silent ones never answer.
 class HoldingMiners : public QObject {
 public:
     struct Exchange {
@@ -30,7 +30,8 @@ public:
         qint64 answeredMs = -1; // -1 while held
     };
 
-    HoldingMiners(const QStringList &ips, int holdMs, bool silent = false) : m_holdMs(holdMs), m_silent(silent) {
+    HoldingMiners(const QStringList &ips, int holdMs, const QStringList &silent = {})
+        : m_holdMs(holdMs), m_silent(silent.begin(), silent.end()) {
         m_clock.start();
         for (const QString &ip : ips) {
             auto *server = new QTcpServer(this);
@@ -82,7 +83,7 @@ private:
             --m_open;
             socket->deleteLater();
         });
-        if (m_silent)
+        if (m_silent.contains(ip))
             return;
         QTimer::singleShot(m_holdMs, socket, [this, socket, index] {
             m_exchanges[index].answeredMs = m_clock.elapsed();
@@ -94,7 +95,7 @@ private:
     }
 
     int m_holdMs;
-    bool m_silent;
+    QSet<QString> m_silent;
     QElapsedTimer m_clock;
     QString m_error;
     QList<Exchange> m_exchanges;
@@ -222,6 +223,31 @@ private slots:
                      qPrintable(QStringLiteral("%1 ms").arg(exchanges[i].acceptedMs - exchanges[i - 1].answeredMs)));
     }
 
+    // A machine that waits out its time-outs keeps its own place in the window, not the results of the others:
+    // they leave while it is still being tried.
+    void aSilentMachineHoldsBackNoOtherResult() {
+        runner().setTimeoutMs(300); // three attempts and two pauses: about 2.9 s
+        const QStringList ips = addresses(60, 8);
+        HoldingMiners miners(ips, 20, {ips.first()});
+        QVERIFY2(miners.error().isEmpty(), qPrintable(miners.error()));
+        QList<QStringList> blocks;
+        const auto connection = connect(&runner(), &BatchCommandRunner::resultsArrived, this,
+                                        [&](MachineOperation *, const QList<MachineResult> &results) {
+                                            QStringList keys;
+                                            for (const MachineResult &result : results)
+                                                keys << result.key;
+                                            blocks << keys;
+                                        });
+        const MachineOperationOutcome outcome = runBatch(itemsAt(ips), {QString(MinerCommand::ledOn)});
+        disconnect(connection);
+        QCOMPARE(outcome.failList, QStringList{ips.first()});
+        QCOMPARE(outcome.successList.size(), ips.size() - 1);
+        QCOMPARE(blocks.size(), 2);
+        QCOMPARE(QSet<QString>(blocks.first().begin(), blocks.first().end()),
+                 QSet<QString>(ips.begin() + 1, ips.end()));
+        QCOMPARE(blocks.last(), QStringList{ips.first()});
+    }
+
     // A request without a reply is tried again a second later, at most three times in all.
     void aRequestIsTriedAgainUntilItIsAnswered_data() {
         QTest::addColumn<int>("downMs");
@@ -276,7 +302,7 @@ private slots:
         QFETCH(QStringList, commands);
         QFETCH(int, resultsBeforeStop);
         const QStringList ips = addresses(100, 4);
-        HoldingMiners miners(ips, 20, silent);
+        HoldingMiners miners(ips, 20, silent ? ips : QStringList());
         QVERIFY2(miners.error().isEmpty(), qPrintable(miners.error()));
         BatchStart start;
         start.commands = commands;

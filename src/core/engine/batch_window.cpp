@@ -9,7 +9,7 @@
 #include <cmath>
 
 BatchWindow::BatchWindow(const QList<ScanIpModel> &shard, const BatchStart &start, const WorkerContext &context)
-    : m_shard(shard), m_start(start), m_context(context), m_slots(size_t(shard.size())) {}
+    : m_shard(shard), m_start(start), m_context(context) {}
 
 void BatchWindow::run() {
     BatchLoop loop(m_context);
@@ -21,8 +21,8 @@ void BatchWindow::run() {
         flush();
 }
 
-// Sends what is ready and starts what the window has room for. A machine may end inside its own start (nothing
-// to send), which asks for another round instead of nesting one.
+// Starts what the window has room for. A machine may end inside its own start (nothing to send), which asks for
+// another round instead of nesting one.
 void BatchWindow::advance() {
     if (m_advancing) {
         m_advanceAgain = true;
@@ -31,7 +31,6 @@ void BatchWindow::advance() {
     m_advancing = true;
     do {
         m_advanceAgain = false;
-        takeReady();
         startMore();
     } while (m_advanceAgain);
     m_advancing = false;
@@ -39,16 +38,14 @@ void BatchWindow::advance() {
 
 void BatchWindow::startMore() {
     const int window = std::max(1, m_start.window);
-    while (!m_holding && m_next < m_shard.size() && m_next - m_cursor < window) {
+    while (!m_holding && m_next < m_shard.size() && m_inFlight < window) {
         if (m_context.stopRequested())
             return;
-        const int index = m_next;
-        const ScanIpModel &item = m_shard[index];
+        const ScanIpModel &item = m_shard[m_next];
         if (!item.ip || !item.port) {
             Logger::log(QStringLiteral("[指令] - 机器数据不完整: ") + item.toString());
-            m_slots[size_t(index)].done = true;
             ++m_next;
-            m_advanceAgain = true;
+            record(QString(), std::nullopt);
             continue;
         }
         // Each machine starts again from the batch's list, in its own kind's form.
@@ -62,17 +59,15 @@ void BatchWindow::startMore() {
         m_holding = lone;
         const QString first = commands.value(0);
         BatchMachineRun::start(item, std::move(commands), m_start, *m_loop,
-                               [this, index, lone, first](std::optional<QString> result) {
-                                   ended(index, std::move(result), lone, first);
+                               [this, ip = *item.ip, lone, first](std::optional<QString> result) {
+                                   ended(ip, std::move(result), lone, first);
                                });
     }
 }
 
-void BatchWindow::ended(int index, std::optional<QString> result, bool paused, const QString &command) {
+void BatchWindow::ended(const QString &ip, std::optional<QString> result, bool paused, const QString &command) {
     --m_inFlight;
-    Slot &slot = m_slots[size_t(index)];
-    slot.result = std::move(result);
-    slot.done = true;
+    record(ip, std::move(result));
     if (paused)
         pauseAfter(command);
     advance();
@@ -94,23 +89,20 @@ void BatchWindow::pauseAfter(const QString &command) {
     });
 }
 
-void BatchWindow::takeReady() {
-    while (m_cursor < m_next && m_slots[size_t(m_cursor)].done) {
-        Slot &slot = m_slots[size_t(m_cursor)];
-        if (slot.result) {
-            const QString &ip = *m_shard[m_cursor].ip;
-            if (m_block.results.isEmpty())
-                m_blockFirstAt = BatchLoop::Clock::now();
-            m_blockBytes += (ip.size() + slot.result->size()) * qint64(sizeof(QChar));
-            m_block.results.append({ip, {*std::exchange(slot.result, std::nullopt)}});
-        }
-        ++m_cursor;
-        // The last machine of the shard sends what is left at once.
-        if (++m_blockMachines == BatchWorkers::kBlockSize || m_blockBytes >= BatchWorkers::kBlockBytes ||
-            m_cursor == m_shard.size())
-            flush();
+void BatchWindow::record(const QString &ip, std::optional<QString> result) {
+    ++m_ended;
+    if (result) {
+        if (m_block.results.isEmpty())
+            m_blockFirstAt = BatchLoop::Clock::now();
+        m_blockBytes += (ip.size() + result->size()) * qint64(sizeof(QChar));
+        m_block.results.append({ip, {std::move(*result)}});
     }
-    armAgeTimer();
+    // The last machine of the shard sends what is left at once.
+    if (++m_blockMachines == BatchWorkers::kBlockSize || m_blockBytes >= BatchWorkers::kBlockBytes ||
+        m_ended == m_shard.size())
+        flush();
+    else
+        armAgeTimer();
 }
 
 // A block that has waited kBlockAgeMs since its first entry goes out however small it is.

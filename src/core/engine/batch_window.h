@@ -4,11 +4,11 @@
 #include "engine/batch_workers.h"
 
 #include <optional>
-#include <vector>
 
-// The common batch worker over one shard: up to `BatchStart::window` machines in flight at once on one loop,
-// counted from the oldest whose result has not left yet, and results sent in shard order in blocks of at most
-// BatchWorkers::kBlockSize machines, kBlockBytes of text, or kBlockAgeMs after the block's first entry.
+// The common batch worker over one shard: up to `BatchStart::window` machines in flight at once on one loop, started
+// in shard order, and results sent as machines end, in blocks of at most BatchWorkers::kBlockSize machines,
+// kBlockBytes of text, or kBlockAgeMs after the block's first entry. A machine that waits out its time-outs holds
+// only its own place in the window, never the results of the machines after it.
 //
 // A machine whose whole list is a reboot (a reboot or wake of a Tessel miner) starts only once the machines before
 // it have ended, runs alone, and the next machine waits the thread delay after it: a row of miners never restarts
@@ -21,16 +21,12 @@ public:
     void run();
 
 private:
-    struct Slot {
-        bool done = false;
-        std::optional<QString> result; // absent: the machine reports nothing
-    };
-
     void advance();
     void startMore();
-    void ended(int index, std::optional<QString> result, bool paused, const QString &command);
+    void ended(const QString &ip, std::optional<QString> result, bool paused, const QString &command);
     void pauseAfter(const QString &command);
-    void takeReady();
+    // Counts one more machine of the shard as ended, with its result when it has one.
+    void record(const QString &ip, std::optional<QString> result);
     void armAgeTimer();
     void flush();
 
@@ -38,9 +34,8 @@ private:
     const BatchStart &m_start;
     const WorkerContext &m_context;
     BatchLoop *m_loop = nullptr;
-    std::vector<Slot> m_slots; // by shard index
-    int m_next = 0;            // the next machine to start
-    int m_cursor = 0;          // the next machine whose result goes into the block
+    int m_next = 0;  // the next machine to start
+    int m_ended = 0; // machines whose result (or lack of one) is recorded
     int m_inFlight = 0;
     bool m_holding = false; // a lone reboot runs, or its pause has not passed yet
     bool m_advancing = false;
