@@ -1,19 +1,29 @@
-// An LED-on batch over 5,000 simulated miners (each reply 20-80 ms late, 2 % silent) with 30 and 100 workers,
-// run as the window runs it: MachineOperation shards with the common batch worker and the real 5 s time-out.
-// A silent miner costs its worker three attempts, each waiting out the time-out, so the wall time is bounded
-// below by the shard holding the most silent miners; that floor is printed next to the measured time.
+// An LED-on batch over 5,000 simulated miners (each reply 20-80 ms late, 2 % silent) with 30 and 100 workers, run
+// as the window runs it (MachineOperation shards with the common batch worker, the real 5 s time-out and the
+// window of the default in-flight setting) and, in the same run, as the worker ran before the window: one machine
+// after the other with the blocking TcpUtils::retryTcpRequest, written out below. Each is measured on the live
+// miners alone (the window's own effect) and on the whole farm, where a silent miner costs three attempts that each
+// wait out the time-out: walked one at a time, the shard holding the most silent miners sets the wall time (its
+// floor is printed); in a window they wait side by side.
 // The batch's exchange rate is quoted against what the machine can carry, measured in the same run the way
 // bench_transport does it (100 client threads against a 1,000-miner farm that answers at once).
+//
+//   bench_batch [--skip-baseline]   (without the one-at-a-time walk: no before/after ratio, a few minutes less)
+#include "app/logger.h"
 #include "bench_env.h"
 #include "bench_transport_rate.h"
 #include "engine/batch_workers.h"
 #include "engine/machine_operation.h"
+#include "engine/scan_workers.h"
 #include "miner/command_vocabulary.h"
+#include "miner/send_message.h"
 #include "miner/tcp_utils.h"
 #include "model/miner_family.h"
+#include "service/place_service.h"
 #include "sim_farm.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QSet>
 #include <QTimer>
@@ -29,7 +39,7 @@ const QString kBatchSegment = QStringLiteral("127.255.0-19.1-250");
 const QString kReferenceSegment = QStringLiteral("127.255.20-23.1-250");
 constexpr int kSilentPercent = 2;
 constexpr int kTimeoutMs = 5000;
-constexpr int kBatchLimitMs = 300000; // a safety net: a batch that is still running then is cancelled
+constexpr int kBatchLimitMs = 600000; // a safety net: a batch that is still running then is cancelled
 
 // What one silent miner costs its worker: every attempt waits out the time-out, with a pause between attempts.
 constexpr qint64 kSilentCostMs =
@@ -58,16 +68,51 @@ qint64 requestsReceived(const SimFarm &farm) {
     return total;
 }
 
+// The common worker as it was before the window, for an LED batch: one machine after the other, each command
+// through the blocking retrying request, the same log lines, results in blocks of 100.
+void blockingWalk(const QList<ScanIpModel> &shard, const BatchStart &start, const WorkerContext &context) {
+    MachineResultBlock block;
+    for (const ScanIpModel &item : shard) {
+        if (context.stopRequested())
+            return;
+        const QStringList commands = CommandVocabulary::adaptForMachine(
+            start.commands, CommandVocabulary::machineKind(item), QDateTime::currentSecsSinceEpoch());
+        std::optional<QString> result;
+        for (qsizetype index = 0; index < commands.size(); ++index) {
+            const QString message = HiUtils::buildSendMessage(commands[index], item);
+            const std::optional<QString> reply = TcpUtils::retryTcpRequest(
+                *item.ip, *item.port, message, start.timeoutMs, start.timeoutMs, context.stopFlag());
+            if (CommandVocabulary::hasNoReply(reply)) {
+                Logger::log(QStringLiteral("[指令] - 最后一条指令失败: ") + message + QStringLiteral(" 返回值: "));
+                result = CommandResult::noResponse;
+                break;
+            }
+            Logger::log(QStringLiteral("[指令] - 指令: ") + message + QStringLiteral(" 返回值: ") + *reply);
+            if (index == commands.size() - 1)
+                result = *reply;
+        }
+        if (result)
+            block.results.append({*item.ip, {*result}});
+        if (block.results.size() == BatchWorkers::kBlockSize) {
+            context.sendResults(block);
+            block.results.clear();
+        }
+    }
+    if (!block.results.isEmpty())
+        context.sendResults(block);
+}
+
 struct BatchRun {
     MachineOperationOutcome outcome;
     double wallMs = 0;
     bool finished = false;
 };
 
-BatchRun runBatch(const QList<QList<ScanIpModel>> &shards) {
+BatchRun runBatch(const QList<QList<ScanIpModel>> &shards, bool windowed) {
     BatchStart start;
     start.commands = {QString(MinerCommand::ledOn)};
     start.timeoutMs = kTimeoutMs;
+    start.window = ScanWorkers::windowPerWorker(PlaceService::defaultInFlightAddresses, int(shards.size()));
     MachineOperation operation;
     BatchRun run;
     QEventLoop loop;
@@ -80,8 +125,11 @@ BatchRun runBatch(const QList<QList<ScanIpModel>> &shards) {
     QElapsedTimer timer;
     timer.start();
     const bool started =
-        operation.start(shards, [start](const QList<ScanIpModel> &shard, const WorkerContext &context) {
-            BatchWorkers::isolateMultiPing(shard, start, context);
+        operation.start(shards, [start, windowed](const QList<ScanIpModel> &shard, const WorkerContext &context) {
+            if (windowed)
+                BatchWorkers::isolateMultiPing(shard, start, context);
+            else
+                blockingWalk(shard, start, context);
         });
     if (started && operation.isRunning())
         loop.exec();
@@ -89,6 +137,15 @@ BatchRun runBatch(const QList<QList<ScanIpModel>> &shards) {
     if (operation.isRunning())
         operation.cancel();
     return run;
+}
+
+qsizetype mostSilentInOneShard(const QList<QList<ScanIpModel>> &shards, const QSet<QString> &silent) {
+    qsizetype most = 0;
+    for (const QList<ScanIpModel> &shard : shards) {
+        most = qMax(most, std::count_if(shard.begin(), shard.end(),
+                                        [&](const ScanIpModel &item) { return silent.contains(*item.ip); }));
+    }
+    return most;
 }
 
 } // namespace
@@ -106,13 +163,15 @@ int main(int argc, char **argv) {
     referenceOptions.segments = {kReferenceSegment};
     referenceOptions.seed = 42;
 
-    // Listeners of both farms, plus two connections for each of up to 100 workers, on both sides.
-    const qint64 needed = SimFarm::descriptorsNeeded(6000, false) + 1024;
+    // Listeners of both farms, and both ends of every connection of the default window.
+    const qint64 needed =
+        SimFarm::descriptorsNeeded(6000, false) + 2 * qint64(PlaceService::defaultInFlightAddresses) + 1024;
     if (bench::raiseOpenFileLimit(needed) < needed) {
         std::fprintf(stderr, "bench_batch: needs %lld open files\n", static_cast<long long>(needed));
         return 1;
     }
     QCoreApplication app(argc, argv);
+    const bool baseline = !app.arguments().contains(QStringLiteral("--skip-baseline"));
 
     // The reference first, with the batch farm not yet listening, so nothing else competes for the cores.
     double referencePerSecond = 0;
@@ -142,39 +201,52 @@ int main(int argc, char **argv) {
             silent.insert(miner.ip);
     }
     const QList<ScanIpModel> items = itemsOf(miners);
+    QList<ScanIpModel> live;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(live),
+                 [&](const ScanIpModel &item) { return !silent.contains(*item.ip); });
     bench::print("batch_miners", items.size(), "count", 0);
     bench::print("batch_silent_miners", silent.size(), "count", 0);
+    bench::print("batch_silent_miner_cost_ms", double(kSilentCostMs), "ms", 0);
 
     for (const int workers : {30, 100}) {
-        const QList<QList<ScanIpModel>> shards = MachineOperation::split(items, workers);
-        qsizetype mostSilent = 0;
-        for (const QList<ScanIpModel> &shard : shards) {
-            mostSilent = qMax(mostSilent, std::count_if(shard.begin(), shard.end(), [&](const ScanIpModel &item) {
-                                  return silent.contains(*item.ip);
-                              }));
-        }
-        const qint64 requestsBefore = requestsReceived(farm);
-        const BatchRun run = runBatch(shards);
-        const qint64 requests = requestsReceived(farm) - requestsBefore;
-        const double perSecond = double(requests) * 1000.0 / qMax(1.0, run.wallMs);
-        const QSet<QString> failed(run.outcome.failList.begin(), run.outcome.failList.end());
+        for (const bool withSilent : {false, true}) {
+            const QList<QList<ScanIpModel>> shards = MachineOperation::split(withSilent ? items : live, workers);
+            const qsizetype mostSilent = mostSilentInOneShard(shards, silent);
+            const QByteArray prefix =
+                "batch_" + QByteArray::number(workers) + "_workers_" + (withSilent ? "whole_farm_" : "live_only_");
+            const auto figure = [&](const char *name, double value, const char *unit, int decimals = 0) {
+                bench::print((prefix + name).constData(), value, unit, decimals);
+            };
 
-        const QByteArray prefix = "batch_" + QByteArray::number(workers) + "_workers_";
-        const auto figure = [&](const char *name, double value, const char *unit, int decimals = 0) {
-            bench::print((prefix + name).constData(), value, unit, decimals);
-        };
-        figure("ms", run.wallMs, "ms");
-        figure("finished", run.finished, "bool");
-        figure("successes", run.outcome.successList.size(), "count");
-        figure("failures", run.outcome.failList.size(), "count");
-        figure("success_percent", 100.0 * run.outcome.successList.size() / qMax<qsizetype>(1, items.size()), "%", 1);
-        figure("failures_are_the_silent_miners", failed == silent, "bool");
-        figure("most_silent_in_one_shard", double(mostSilent), "count");
-        figure("silent_floor_ms", double(mostSilent * kSilentCostMs), "ms");
-        figure("wall_over_silent_floor", run.wallMs / qMax(1.0, double(mostSilent * kSilentCostMs)), "ratio", 2);
-        figure("requests", double(requests), "count");
-        figure("exchanges_per_s", perSecond, "ex/s");
-        figure("share_of_reference_rate", perSecond / qMax(1.0, referencePerSecond), "ratio", 4);
+            const qint64 requestsBefore = requestsReceived(farm);
+            const BatchRun run = runBatch(shards, true);
+            const qint64 requests = requestsReceived(farm) - requestsBefore;
+            const double perSecond = double(requests) * 1000.0 / qMax(1.0, run.wallMs);
+            const QSet<QString> failed(run.outcome.failList.begin(), run.outcome.failList.end());
+            figure("window_per_worker",
+                   ScanWorkers::windowPerWorker(PlaceService::defaultInFlightAddresses, int(shards.size())), "count");
+            figure("ms", run.wallMs, "ms");
+            figure("finished", run.finished, "bool");
+            figure("successes", run.outcome.successList.size(), "count");
+            figure("failures", run.outcome.failList.size(), "count");
+            figure("failures_are_the_silent_miners", withSilent ? failed == silent : failed.isEmpty(), "bool");
+            figure("requests", double(requests), "count");
+            figure("exchanges_per_s", perSecond, "ex/s");
+            figure("share_of_reference_rate", perSecond / qMax(1.0, referencePerSecond), "ratio", 4);
+            if (withSilent) // the silent miners wait side by side: about one of them is the floor
+                figure("over_one_silent_miner_cost", run.wallMs / double(kSilentCostMs), "ratio", 2);
+            if (!baseline)
+                continue;
+
+            const BatchRun before = runBatch(shards, false);
+            figure("one_at_a_time_ms", before.wallMs, "ms");
+            figure("one_at_a_time_finished", before.finished, "bool");
+            figure("one_at_a_time_same_failures",
+                   QSet<QString>(before.outcome.failList.begin(), before.outcome.failList.end()) == failed, "bool");
+            if (withSilent)
+                figure("one_at_a_time_silent_floor_ms", double(mostSilent * kSilentCostMs), "ms");
+            figure("speedup_over_one_at_a_time", before.wallMs / qMax(1.0, run.wallMs), "ratio", 1);
+        }
     }
     farm.stop();
     return 0;
