@@ -36,7 +36,8 @@ public:
     static constexpr int defaultThreadCount = 30;
     // Worker counts read or set are kept within [1, maximumThreadCount].
     static constexpr int maximumThreadCount = 1000;
-    // Addresses a scan keeps in flight at once, over all its workers; kept within [1, maximumInFlightAddresses].
+    // Addresses a scan (and machines a batch command) keeps in flight at once, over all its workers; kept within
+    // [1, maximumInFlightAddresses].
     static constexpr int defaultInFlightAddresses = 4096;
     static constexpr int maximumInFlightAddresses = 65536;
 
