@@ -742,6 +742,23 @@ private slots:
         QCOMPARE(f.state(base + ".201").reboots, 0);
     }
 
+    // The identification LED as an operator lights it at the rack, and addresses the loopback farm cannot serve.
+    void pressedLedAndAddressesOutsideLoopback() {
+        SimFarm &f = startFarm(mixedFarm());
+        const QString tessel = firstOfKind(f, SimMinerKind::Tessel);
+        const QString q905 = firstOfKind(f, SimMinerKind::TesselQ905);
+        QVERIFY(f.setLed(tessel, true) && f.setLed(q905, true));
+        QVERIFY(!f.setLed(base + ".250", true));
+        QVERIFY(ask(tessel, "ascset|0,led,0-5").contains("LED[1]"));
+        QVERIFY(ask(q905, "ascset|0,led,0-255").contains("LED[170]"));
+
+        QVERIFY(ask(tessel, "ascset|0,ip,s,10.0.0.5,255.255.255.0,10.0.0.1").contains("STATUS=E"));
+        QVERIFY(ask(q905, "ascset|0,ip,s,10.0.0.6,255.255.255.0,10.0.0.1").contains("STATUS=E"));
+        ask(tessel, "ascset|0,reboot,1");
+        QTRY_VERIFY_WITH_TIMEOUT(ask(tessel, "estats").contains(f.state(tessel).dna), 3000);
+        QCOMPARE(f.state(q905).ip, q905);
+    }
+
     void refusesWhatItCannotServe_data() {
         QTest::addColumn<QStringList>("segments");
         QTest::addColumn<QList<SimFaultRule>>("faults");

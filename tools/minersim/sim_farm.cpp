@@ -202,6 +202,17 @@ QList<SimMinerState> SimFarm::states() const {
     return list;
 }
 
+bool SimFarm::setLed(const QString &ip, bool on) {
+    if (!m_core)
+        return false;
+    std::lock_guard lock(m_core->mutex);
+    const int index = m_core->byAddress.value(ip, -1);
+    if (index < 0)
+        return false;
+    m_core->miners[size_t(index)]->setLed(on);
+    return true;
+}
+
 QList<SimMinerState> SimFarm::plannedStates(QString *error) const {
     SimFarmCore core(m_options);
     QList<SimMinerState> states;

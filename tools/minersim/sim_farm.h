@@ -131,6 +131,9 @@ public:
     QStringList addresses() const;                // current addresses, in segment order
     SimMinerState state(const QString &ip) const; // invalid state when nothing is at `ip`
     QList<SimMinerState> states() const;
+    // Lights (or darkens) the identification LED of the miner at `ip`, as an operator at the rack would;
+    // false when nothing is there.
+    bool setLed(const QString &ip, bool on);
     // The miners start() would serve, without listening anywhere; empty with the reason on a bad option.
     QList<SimMinerState> plannedStates(QString *error) const;
     const SimFarmOptions &options() const;

@@ -280,6 +280,9 @@ QByteArray SimMiner::setStaticAddress(const QStringList &args, qint64 now, SimCo
     const QString address = SimAddressRange::canonical(args[1]);
     if (address.isEmpty())
         return SimStatusText::setFailed(QStringLiteral("ip address ") + args[1], now);
+    // The simulated farm lives on loopback: an address it could not serve is refused, not taken.
+    if (!SimAddressRange::isLoopback(address))
+        return SimStatusText::setFailed(QStringLiteral("ip address outside 127.0.0.0/8 ") + address, now);
     m_state.ipMode = QStringLiteral("S");
     m_state.staticIp = address;
     m_state.mask = args[2];

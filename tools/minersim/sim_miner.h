@@ -28,6 +28,7 @@ public:
 
     QString address() const { return m_state.ip; }
     void setAddress(const QString &address) { m_state.ip = address; }
+    void setLed(bool on) { m_state.ledOn = on; }
     SimFault fault() const { return m_state.fault; }
     SimMinerKind kind() const { return m_profile.kind; }
     SimMinerState snapshot() const { return m_state; }
