@@ -53,6 +53,22 @@ MachineOperation *BatchCommandRunner::multiSwitchModeAction(const QList<QList<Sc
     return run(devicesList, cmdList, Worker::SwitchMode, true, SheetId::switchMode);
 }
 
+MachineOperation *BatchCommandRunner::multiUpgradeAction(const QList<QList<ScanIpModel>> &devicesList,
+                                                         const QStringList &cmdList, UpgradeStart start) {
+    // The pieces are thousands of long hex texts: the log gets their count, not their bytes.
+    Logger::log(QStringLiteral("multiUpgradeAction 开始执行 - devicesList = [") + shardsText(devicesList) +
+                QStringLiteral("] cmdList = [%1 条指令]").arg(cmdList.size()));
+    if (refusedAsEmpty(cmdList, QString()))
+        return nullptr;
+    start.commands = cmdList;
+    return launch(
+        devicesList,
+        [start](const QList<ScanIpModel> &shard, const WorkerContext &context) {
+            UpgradeWorker::isolateMultiUpgrade(shard, start, context);
+        },
+        false, QString());
+}
+
 MachineOperation *BatchCommandRunner::multiCommandAction(const QList<QList<ScanIpModel>> &devicesList,
                                                          const QStringList &cmdList) {
     logStart(QStringLiteral("multiCommandAction"), devicesList, cmdList);
@@ -91,16 +107,6 @@ BatchStart BatchCommandRunner::startMessage(const QStringList &cmdList, int work
 
 MachineOperation *BatchCommandRunner::run(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList,
                                           Worker worker, bool showSnackBar, const QString &closeSheetId) {
-    auto operation = std::make_unique<MachineOperation>();
-    MachineOperation *raw = operation.get();
-    connect(raw, &MachineOperation::resultsArrived, this, [this, raw](int, const QList<MachineResult> &results) {
-        parseResult(results);
-        emit resultsArrived(raw, results);
-    });
-    connect(raw, &MachineOperation::finished, this,
-            [this, raw](const MachineOperationOutcome &outcome) { finished(raw, outcome); });
-    m_batches.push_back({std::move(operation), showSnackBar, closeSheetId});
-
     const BatchStart start = startMessage(cmdList, int(devicesList.size()));
     const MachineOperation::Routine routine =
         worker == Worker::Common
@@ -110,6 +116,21 @@ MachineOperation *BatchCommandRunner::run(const QList<QList<ScanIpModel>> &devic
             : MachineOperation::Routine([start](const QList<ScanIpModel> &shard, const WorkerContext &context) {
                   BatchWorkers::isolateMultiSwitchMode(shard, start, context);
               });
+    return launch(devicesList, routine, showSnackBar, closeSheetId);
+}
+
+MachineOperation *BatchCommandRunner::launch(const QList<QList<ScanIpModel>> &devicesList,
+                                             const MachineOperation::Routine &routine, bool showSnackBar,
+                                             const QString &closeSheetId) {
+    auto operation = std::make_unique<MachineOperation>();
+    MachineOperation *raw = operation.get();
+    connect(raw, &MachineOperation::resultsArrived, this, [this, raw](int, const QList<MachineResult> &results) {
+        parseResult(results);
+        emit resultsArrived(raw, results);
+    });
+    connect(raw, &MachineOperation::finished, this,
+            [this, raw](const MachineOperationOutcome &outcome) { finished(raw, outcome); });
+    m_batches.push_back({std::move(operation), showSnackBar, closeSheetId});
     if (!raw->start(devicesList, routine)) {
         Logger::log(QStringLiteral("指令线程启动失败"));
         m_services.ui->alert(QStringLiteral("错误"), QStringLiteral("指令线程启动失败"));

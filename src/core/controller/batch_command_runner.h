@@ -2,6 +2,7 @@
 
 #include "engine/batch_workers.h"
 #include "engine/machine_operation.h"
+#include "engine/upgrade_worker.h"
 #include "port/home_services.h"
 #include "port/view_regions.h"
 
@@ -26,11 +27,18 @@ public:
     MachineOperation *multiCommonAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList,
                                         bool showSnackBar = true,
                                         const QString &closeSheetId = QString(SheetId::inProgress));
-    MachineOperation *multiChangePoolAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList) {
-        return multiCommonAction(devicesList, cmdList, true);
+    // Change pool and change IP: the summary always shows and closes `closeSheetId` (change IP opens no in-progress
+    // sheet: its own sheet closes).
+    MachineOperation *multiChangePoolAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList,
+                                            const QString &closeSheetId = QString(SheetId::inProgress)) {
+        return multiCommonAction(devicesList, cmdList, true, closeSheetId);
     }
     // The switch-mode runner: its own worker; the summary closes the switch-mode sheet.
     MachineOperation *multiSwitchModeAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList);
+    // The firmware upgrade: at most three workers (the shards given), no summary, no sheet closed; the owner hears
+    // the workers' "begins" through the operation's specificArrived. `start.commands` is replaced by `cmdList`.
+    MachineOperation *multiUpgradeAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList,
+                                         UpgradeStart start);
     // Free commands: no empty-list check, no summary, no sheet closed; the results go to `onResults`.
     MachineOperation *multiCommandAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList);
 
@@ -68,6 +76,8 @@ private:
     };
     MachineOperation *run(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList, Worker worker,
                           bool showSnackBar, const QString &closeSheetId);
+    MachineOperation *launch(const QList<QList<ScanIpModel>> &devicesList, const MachineOperation::Routine &routine,
+                             bool showSnackBar, const QString &closeSheetId);
     void finished(MachineOperation *operation, const MachineOperationOutcome &outcome);
     static void logStart(const QString &runner, const QList<QList<ScanIpModel>> &devicesList,
                          const QStringList &cmdList);

@@ -7,11 +7,13 @@
 #include "app/settings_errors.h"
 #include "app/temperature_unit.h"
 #include "controller/batch_command_runner.h"
+#include "controller/change_ip_controller.h"
 #include "controller/change_pool_controller.h"
 #include "controller/scan_census_text.h"
 #include "controller/send_command_controller.h"
 #include "controller/simple_command_flow.h"
 #include "controller/switch_mode_controller.h"
+#include "controller/upgrade_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
@@ -34,7 +36,9 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
       m_simple(std::make_unique<SimpleCommandFlow>(services, m_table.get(), m_runner.get())),
       m_sendCommand(std::make_unique<SendCommandController>(m_table.get(), m_runner.get())),
       m_changePool(std::make_unique<ChangePoolController>(services, m_table.get(), m_runner.get())),
-      m_switchMode(std::make_unique<SwitchModeController>(services, m_table.get(), m_runner.get())) {
+      m_switchMode(std::make_unique<SwitchModeController>(services, m_table.get(), m_runner.get())),
+      m_changeIp(std::make_unique<ChangeIpController>(services, m_table.get(), m_runner.get())),
+      m_upgrade(std::make_unique<UpgradeController>(services, m_table.get(), m_runner.get())) {
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadIntervalMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
@@ -60,6 +64,8 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
     connect(m_sendCommand.get(), &SendCommandController::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_changePool.get(), &ChangePoolController::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_switchMode.get(), &SwitchModeController::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_changeIp.get(), &ChangeIpController::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_upgrade.get(), &UpgradeController::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_changePool.get(), &ChangePoolController::poolSettingsRequested, this, [this] {
         // Until the settings screen has its pool page, say where profiles are added.
         m_services.ui->showMessage(QStringLiteral("请先在设置中添加矿池"));
@@ -97,6 +103,7 @@ void PcHomeController::onInit() {
 void PcHomeController::onClose() {
     m_autoScan->stopScanTimer();
     m_scan->cancel();
+    m_changeIp->reset();
     m_runner->cancelAll();
 }
 
@@ -257,12 +264,16 @@ void PcHomeController::onSegmentPressed(const QString &code) {
     static const QStringList simple{"1", "2", "3", "8", "10", "11", "13"};
     if (simple.contains(code)) {
         buildCommonCommandDialog(*entry);
+    } else if (code == QLatin1String("4")) {
+        buildChangeIpDialog();
     } else if (code == QLatin1String("5")) {
         openSheet(SheetId::switchMode);
     } else if (code == QLatin1String("6")) {
         openSheet(SheetId::sendCommand);
     } else if (code == QLatin1String("7")) {
         openSheet(SheetId::changePool);
+    } else if (code == QLatin1String("9")) {
+        openSheet(SheetId::upgrade);
     } else {
         // Change IP, upgrade, monitoring and export have no sheet yet.
         Logger::log(QStringLiteral("该功能尚未开放: ") + label);
@@ -272,6 +283,11 @@ void PcHomeController::onSegmentPressed(const QString &code) {
 
 void PcHomeController::buildCommonCommandDialog(const KeyValueModel &entry) {
     m_simple->buildCommonCommandDialog(entry);
+}
+
+void PcHomeController::buildChangeIpDialog() {
+    m_changeIp->buildChangeIpDialog();
+    openSheet(SheetId::changeIp);
 }
 
 void PcHomeController::openSheet(const QString &sheetId) {
@@ -292,6 +308,8 @@ void PcHomeController::closeDialog() {
     m_sendCommand->reset();
     m_changePool->reset();
     m_switchMode->reset();
+    m_changeIp->reset();
+    m_upgrade->reset();
 }
 
 void PcHomeController::openDetail(qint64 id) {

@@ -12,12 +12,14 @@
 
 class AutoScanTimer;
 class BatchCommandRunner;
+class ChangeIpController;
 class ChangePoolController;
 class MachineDetailRefresh;
 class ScanCoordinator;
 class SendCommandController;
 class SimpleCommandFlow;
 class SwitchModeController;
+class UpgradeController;
 
 // The hub of the machine table: its state, scanning, auto-scan, the single-machine refresh and the batch
 // operations on the selection. Each family of operations lives in a class of its own; this controller
@@ -45,6 +47,8 @@ public:
     SendCommandController &sendCommands() { return *m_sendCommand; }
     ChangePoolController &changePools() { return *m_changePool; }
     SwitchModeController &switchModes() { return *m_switchMode; }
+    ChangeIpController &changeIps() { return *m_changeIp; }
+    UpgradeController &upgrades() { return *m_upgrade; }
 
     // Scanning
     void reScan();
@@ -74,6 +78,8 @@ public:
     // Action buttons of the selection: `code` is a key of buttonListTxt.
     void onSegmentPressed(const QString &code);
     void buildCommonCommandDialog(const KeyValueModel &entry);
+    // Change IP: the grid from the selection, the form from the computer's settings, then the sheet.
+    void buildChangeIpDialog();
     // Closes the sheet in front and empties every sheet's inputs.
     void closeDialog();
 
@@ -115,6 +121,8 @@ private:
     std::unique_ptr<SendCommandController> m_sendCommand;
     std::unique_ptr<ChangePoolController> m_changePool;
     std::unique_ptr<SwitchModeController> m_switchMode;
+    std::unique_ptr<ChangeIpController> m_changeIp;
+    std::unique_ptr<UpgradeController> m_upgrade;
     QStringList m_sheetStack; // sheets this controller opened, the one in front last
     qint64 m_detailId = 0;
     QTimer m_reloadTimer;

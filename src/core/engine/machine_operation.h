@@ -57,6 +57,8 @@ signals:
     // and the success and failure lists; other tags are further results of the same items (the scan's Antminer
     // replies beside the Tessel ones).
     void resultsArrived(int tag, const QList<MachineResult> &results);
+    // A worker-specific message (kind 2), as the worker sent it.
+    void specificArrived(const QVariant &payload);
     void finished(const MachineOperationOutcome &outcome);
 
 private:

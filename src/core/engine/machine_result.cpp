@@ -7,6 +7,8 @@
 #include <QJsonObject>
 
 bool MachineResult::isFailure() const {
+    if (failure)
+        return *failure;
     return CommandVocabulary::isFailureResult(value());
 }
 

@@ -15,9 +15,11 @@ struct MachineResult {
     QStringList values;
     // A scan result without an answer: the address refused the connection (rather than staying silent).
     bool refused = false;
+    // Set by a worker that judges its results by rules of its own (the upgrade); otherwise the value decides.
+    std::optional<bool> failure = std::nullopt;
 
     QString value() const { return values.value(0); }
-    // "未响应" and "失败" are failures; every other value is a success.
+    // `failure` when set; otherwise "未响应" and "失败" are failures and every other value is a success.
     bool isFailure() const;
 };
 

@@ -17,6 +17,12 @@ inline constexpr QLatin1String machineDetailSheet("machine_detail_sheet_page");
 inline constexpr QLatin1String sendCommandSheet("send_command_sheet");
 inline constexpr QLatin1String changePoolSheet("change_pool_sheet_page");
 inline constexpr QLatin1String switchModeSheet("switch_mode_sheet_page");
+inline constexpr QLatin1String changeIpInputs("change_ip_settings_inputs");
+inline constexpr QLatin1String changeIpButtons("change_ip_settings_buttons");
+inline constexpr QLatin1String changeIpGrid("change_ip_settings_grid");
+inline constexpr QLatin1String upgradeUploadButton("upgrade_upload_button"); // the drop area and the Upgrade button
+inline constexpr QLatin1String upgradeSendToInput("upgrade_send_to_input");
+inline constexpr QLatin1String upgradeResponse("upgrade_response");
 } // namespace ViewRegion
 
 namespace SheetId {
@@ -26,4 +32,6 @@ inline constexpr QLatin1String inProgress("in_progress");
 inline constexpr QLatin1String sendCommand("send_command");
 inline constexpr QLatin1String changePool("change_pool");
 inline constexpr QLatin1String switchMode("switch_mode");
+inline constexpr QLatin1String changeIp("change_ip");
+inline constexpr QLatin1String upgrade("upgrade");
 } // namespace SheetId

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/machine_result.h"
+#include "engine/worker_pass.h"
+#include "miner/web_client.h"
+#include "model/scan_ip_model.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <atomic>
+#include <optional>
+
+// Reply time-outs of the pieces: the board checks and writes the whole image before it answers the last one.
+struct UpgradeTimeouts {
+    int pieceReplyMs = 5000;
+    int lastPieceReplyMs = 100000;
+    int connectMs = 6000;
+};
+
+// What every upgrade worker gets: the piece commands followed by the reboot, and the image itself for the boards
+// that take it whole over their web server.
+struct UpgradeStart {
+    QStringList commands;
+    QByteArray image; // shared, never copied: every worker reads the same bytes
+    QString fileName;
+    quint16 httpPort = 80; // the miners' web servers listen on the HTTP default
+    UpgradeTimeouts timeouts;
+    WebClientOptions web; // the defaults are those of createWebClient()
+};
+
+// The firmware upgrade on the worker threads: ordinary boards get the image in pieces through the management
+// API and a reboot; Q905 boards and Antminer units get it whole by a multipart upload to their web server.
+namespace UpgradeWorker {
+
+constexpr int kMaxWorkers = 3; // at most three images in flight, whatever the thread count
+constexpr int kBlockSize = 100;
+constexpr int kBlockAgeMs = 250; // a block waits at most this long for more results
+constexpr int kRebootPauseMs = 100;
+constexpr int kMaxBodyChars = 4096; // of a web server's answer kept in a result
+
+inline const QString success = QStringLiteral("Success");
+
+// Walks the shard machine by machine: a kind-2 message with the work item's JSON text when a machine starts,
+// its result in blocks of up to 100 machines. The upload runs on this thread with a local event loop
+// (WebClient::sendAndWait), the worker's web client made here so that it lives on this thread.
+void isolateMultiUpgrade(const QList<ScanIpModel> &shard, const UpgradeStart &start, const WorkerContext &context);
+
+// The pieces and the reboot to one ordinary board; absent when the pass stopped meanwhile.
+std::optional<MachineResult> upgradeInPieces(const ScanIpModel &item, const UpgradeStart &start, qint64 workerStartMs,
+                                             const WorkerContext &context);
+// The whole image to a Q905 board ("/upload") or an Antminer unit ("/cgi-bin/upgrade.cgi"); one result, none when
+// cancelled.
+QList<MachineResult> httpUpgrade(const ScanIpModel &item, const UpgradeStart &start, WebClient &client,
+                                 const std::atomic_bool *cancel = nullptr);
+QList<MachineResult> httpUpgradeAntminer(const ScanIpModel &item, const UpgradeStart &start, WebClient &client,
+                                         const std::atomic_bool *cancel = nullptr);
+
+// An upgrade's result is a failure when the machine did not answer, the board reported "failed" after the last
+// piece, or the upload did not end in "Success".
+bool isFailure(const QString &value);
+
+} // namespace UpgradeWorker
