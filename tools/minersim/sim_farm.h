@@ -38,6 +38,13 @@ enum class SimMinerKind { Tessel, TesselQ905, Antminer };
 
 QString simKindName(SimMinerKind kind); // "tessel", "q905", "antminer"
 
+// How a miner's firmware update misbehaves, for the tests of the upgrade; set per address.
+struct SimUpgradeFault {
+    int silentAfterPieces = -1; // once it has taken this many pieces the miner answers nothing more on its API port
+    bool rejectImage = false;   // the board finds the whole image bad: the last piece is answered "failed"
+    int uploadStatus = 0;       // the web upload answers with this status (401, 500, ...) and takes nothing
+};
+
 struct SimFarmOptions {
     QStringList segments;     // address segments, all inside 127.0.0.0/8
     int tesselPercent = 70;   // ordinary Tessel control boards
@@ -57,6 +64,7 @@ struct SimFarmOptions {
     qint64 hugeReplyBytes = 4 * 1024 * 1024;
     QString webUser = QStringLiteral("root"); // the miners' factory login (web console and set-pool)
     QString webPassword = QStringLiteral("vulk");
+    QHash<QString, SimUpgradeFault> upgradeFaults; // by the address a miner starts on
 };
 
 struct SimPoolSlot {
@@ -101,6 +109,8 @@ struct SimMinerState {
     // Firmware by web upload (Q905 and Antminer).
     int httpUploads = 0;
     qint64 lastUploadBytes = 0;
+    // SHA-256 (hex) of the last whole image the miner took and checked, in pieces or by upload: what it will run.
+    QString imageSha256;
     int webLogins = 0;
 
     QHash<QString, int> commandCounts; // by command name: "estats", "version", "ascset|0,led", ...

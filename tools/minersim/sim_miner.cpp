@@ -58,6 +58,7 @@ SimMiner::SimMiner(SimMinerProfile profile, const QString &address, SimFault fau
     m_state.workLevel = QStringLiteral("0");
     m_bootMs = QDateTime::currentMSecsSinceEpoch();
     m_uptimeBase = m_profile.acceptedBase * 3;
+    m_upgradeFault = options.upgradeFaults.value(address);
 }
 
 QString SimMiner::commandName(const QByteArray &command) {
@@ -309,7 +310,16 @@ QByteArray SimMiner::upgradePiece(const QString &hex, qint64 now) {
     m_state.upgradeBytes = m_transfer.received();
     m_state.upgradeFileSize = m_transfer.fileSize();
     m_state.upgradeComplete = m_transfer.isComplete();
+    if (m_upgradeFault.silentAfterPieces >= 0 && m_transfer.pieces() >= m_upgradeFault.silentAfterPieces)
+        m_state.fault = SimFault::Silent; // from the next connection on
+    if (m_state.upgradeComplete && m_upgradeFault.rejectImage) {
+        ++m_state.upgradeErrors;
+        m_state.upgradeComplete = false;
+        return SimStatusText::setFailed(QStringLiteral("upgrade failed, image check failed"), now);
+    }
     if (m_state.upgradeComplete) {
+        m_state.imageSha256 =
+            QString::fromLatin1(QCryptographicHash::hash(m_transfer.image(), QCryptographicHash::Sha256).toHex());
         m_pendingFirmware = simFirmwareWithStamp(m_profile.firmware, m_transfer.stamp());
         return SimStatusText::setOk(QStringLiteral("upgrade complete, reboot to apply"), now);
     }
@@ -381,8 +391,8 @@ SimHttpResponse SimMiner::q905Web(const SimHttpRequest &request, qint64 nowMs) {
             return {400, "text/plain", "no file part\n"};
         if (file.isEmpty())
             return {200, "text/plain", "Upgrade failed(0): empty file\n"};
-        ++m_state.httpUploads;
-        m_state.lastUploadBytes = file.size();
+        if (const std::optional<SimHttpResponse> refused = takeUpload(file))
+            return *refused;
         return {200, "text/plain", "Upgrade ok(1)\n"};
     }
     const QString auth = request.query(QStringLiteral("auth"));
@@ -412,11 +422,26 @@ SimHttpResponse SimMiner::antminerWeb(const SimHttpRequest &request) {
         const QByteArray file = request.multipartPart("file", &found);
         if (!found || file.isEmpty())
             return {200, "application/json", "{\"stats\":\"error\",\"code\":\"U001\",\"msg\":\"Upload failed\"}"};
-        ++m_state.httpUploads;
-        m_state.lastUploadBytes = file.size();
+        if (const std::optional<SimHttpResponse> refused = takeUpload(file))
+            return *refused;
         return {200, "application/json", "{\"stats\":\"success\",\"code\":\"U000\",\"msg\":\"Upload success\"}"};
     }
     if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
         return {200, "text/html; charset=utf-8", page(m_profile.model, QString())};
     return {404, "text/plain", "not found\n"};
+}
+
+std::optional<SimHttpResponse> SimMiner::takeUpload(const QByteArray &file) {
+    switch (m_upgradeFault.uploadStatus) {
+    case 0:
+        break;
+    case 401:
+        return SimHttpResponse{401, "text/html; charset=utf-8", page(QStringLiteral("Login required"), QString())};
+    default:
+        return SimHttpResponse{m_upgradeFault.uploadStatus, "text/plain", "upgrade could not be written\n"};
+    }
+    ++m_state.httpUploads;
+    m_state.lastUploadBytes = file.size();
+    m_state.imageSha256 = QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
+    return std::nullopt;
 }

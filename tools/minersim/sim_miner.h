@@ -49,6 +49,8 @@ private:
     SimHttpResponse tesselWeb(const SimHttpRequest &request);
     SimHttpResponse q905Web(const SimHttpRequest &request, qint64 nowMs);
     SimHttpResponse antminerWeb(const SimHttpRequest &request);
+    // A whole image arrived by upload: kept as what the miner will run. An error response when the upload fails.
+    std::optional<SimHttpResponse> takeUpload(const QByteArray &file);
 
     SimMinerProfile m_profile;
     SimMinerState m_state;
@@ -58,5 +60,6 @@ private:
     QString m_pendingAddress; // static address of an ordinary board, taken at the next reboot
     QString m_pendingFirmware;
     SimUpgradeTransfer m_transfer;
+    SimUpgradeFault m_upgradeFault;
     QString m_challenge;
 };

@@ -96,6 +96,7 @@ bool SimUpgradeTransfer::accept(const SimUpgradePiece &piece, QString *error) {
     m_lastCmdId = piece.cmdId;
     m_lastOffset = piece.offset;
     m_received += piece.payloadLen;
+    m_image += piece.payload;
     ++m_pieces;
     return true;
 }

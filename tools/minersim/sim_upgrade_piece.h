@@ -36,6 +36,8 @@ public:
     qint64 received() const { return m_received; }
     qint64 fileSize() const { return m_fileSize; }
     QString stamp() const { return m_stamp; }
+    // The image as reassembled from the pieces so far.
+    const QByteArray &image() const { return m_image; }
 
 private:
     bool m_active = false;
@@ -46,4 +48,5 @@ private:
     quint16 m_lastCmdId = 0;
     quint32 m_lastOffset = 0;
     QString m_stamp;
+    QByteArray m_image;
 };
