@@ -1,6 +1,7 @@
 #include "home/sheets/home_sheets.h"
 
 #include "controller/pc_home_controller.h"
+#include "home/sheets/change_ip_sheet.h"
 #include "home/sheets/change_pool_sheet.h"
 #include "home/sheets/custom_columns_sheet.h"
 #include "home/sheets/in_progress_sheet.h"
@@ -48,6 +49,14 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
              return SheetPage{QString::fromUtf8(ChangePoolSheet::titleKey),
                               new ChangePoolSheet(*home),
                               {QSize(480, 420), QSize(640, 760)},
+                              closeDialog};
+         }},
+        {SheetId::changeIp,
+         [home, closeDialog] {
+             // 900 wide: the form on the left, the grid of machines beside it.
+             return SheetPage{QString::fromUtf8(ChangeIpSheet::titleKey),
+                              new ChangeIpSheet(*home),
+                              {QSize(900, 520), QSize(900, 760)},
                               closeDialog};
          }},
         {SheetId::switchMode,
