@@ -9,6 +9,7 @@ class FakeUiPort : public UiPort {
 public:
     QStringList calls; // "alert:title|message", "confirm:title", "loading", "dismiss", ...
     bool confirmAnswer = true;
+    QList<bool> confirmAnswers; // answers for the next confirmations, in order; confirmAnswer once they are used
     bool openUrlSucceeds = true;
     QString pickedPath;
     QList<QPair<QString, QString>> confirmations; // title and message keys, in order
@@ -20,8 +21,9 @@ public:
     void confirm(const UiText &title, const UiText &message, bool, std::function<void(bool)> done) override {
         calls << QStringLiteral("confirm:") + title.key;
         confirmations.append({title.key, message.key});
+        const bool answer = confirmAnswers.isEmpty() ? confirmAnswer : confirmAnswers.takeFirst();
         if (done)
-            done(confirmAnswer);
+            done(answer);
     }
     void showMessage(const UiText &message, const UiText &actionLabel, std::function<void()> action,
                      std::function<void()> closed) override {
