@@ -8,6 +8,7 @@
 #include "home/sheets/machine_detail_sheet.h"
 #include "home/sheets/send_command_sheet.h"
 #include "home/sheets/switch_mode_sheet.h"
+#include "home/sheets/upgrade_sheet.h"
 #include "port/view_regions.h"
 #include "shell/qt_ui_port.h"
 
@@ -64,6 +65,13 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
              return SheetPage{QString::fromUtf8(SwitchModeSheet::titleKey),
                               new SwitchModeSheet(*home),
                               {QSize(420, 300), QSize(560, 460)},
+                              closeDialog};
+         }},
+        {SheetId::upgrade,
+         [home, closeDialog] {
+             return SheetPage{QString::fromUtf8(UpgradeSheet::titleKey),
+                              new UpgradeSheet(*home),
+                              {QSize(480, 600), QSize(680, 600)},
                               closeDialog};
          }},
     };
