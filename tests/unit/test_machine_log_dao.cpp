@@ -461,7 +461,7 @@ private slots:
         while (query.next())
             tables << query.value(0).toString();
         QCOMPARE(tables, QStringList({"tb_ip_parse", "tb_login_credentials", "tb_machine_log", "tb_scan_address_state",
-                                      "tb_scan_missing"}));
+                                      "tb_scan_missing", "tb_scan_previous"}));
 
         QCOMPARE(DbService::to(), nullptr); // start-up registers it, not init()
         ServiceRegistry::put(&service);
