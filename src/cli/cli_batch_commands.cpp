@@ -9,9 +9,11 @@
 #include "controller/pc_home_controller.h"
 #include "controller/send_command_controller.h"
 #include "controller/switch_mode_controller.h"
+#include "controller/upgrade_controller.h"
 #include "service/place_service.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -295,6 +297,35 @@ int mode(ConsoleUiPort &ui, const QStringList &rawArgs) {
     });
 }
 
+int upgrade(ConsoleUiPort &ui, const QStringList &rawArgs) {
+    const QString command = QStringLiteral("upgrade");
+    QString error;
+    const std::optional<Args> args = Args::parse(rawArgs, {QStringLiteral("--http-port")}, {}, &error);
+    if (!args)
+        return usageError(command, error);
+    if (args->words.size() != 1 || args->words.first().isEmpty())
+        return usageError(command, QStringLiteral("give one firmware file (.aup or .bmu)"));
+    int port = 80;
+    if (const std::optional<QString> given = args->value(QStringLiteral("--http-port"))) {
+        bool ok = false;
+        port = given->toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return usageError(command, QStringLiteral("--http-port takes a port number"));
+    }
+    const QString path = args->words.first();
+    const bool json = args->has(QStringLiteral("--json"));
+    return runOnSelection(ui, command, *args, [=](PcHomeController &c) {
+        UpgradeController &upgrades = c.upgrades();
+        upgrades.setHttpPort(quint16(port));
+        if (!json)
+            QObject::connect(&upgrades, &UpgradeController::machineBegan, &c, [](const QString &ip) {
+                out(ip.leftJustified(15) + QStringLiteral(" started Upgrading now..."));
+            });
+        upgrades.dragUploadFile(path, QFileInfo(path).fileName());
+        upgrades.doUpgrade(); // does nothing when the file was refused
+    });
+}
+
 } // namespace
 
 std::optional<int> run(ConsoleUiPort &ui, const QString &command, const QStringList &args) {
@@ -306,6 +337,8 @@ std::optional<int> run(ConsoleUiPort &ui, const QString &command, const QStringL
         return pool(ui, args);
     if (command == QLatin1String("mode"))
         return mode(ui, args);
+    if (command == QLatin1String("upgrade"))
+        return upgrade(ui, args);
     return std::nullopt;
 }
 
@@ -327,6 +360,9 @@ QString usage() {
         "  mode 1|2|3 [--level N] [--restart]\n"
         "                               1 normal, 2 high performance, 3 power with level N (0-4, 11-16);\n"
         "                               --restart reboots afterwards\n"
+        "  upgrade FILE [--http-port N] flash a firmware image (.aup or .bmu): ordinary boards in pieces, then a\n"
+        "                               reboot; Q905 boards and Antminer units by upload to their web server on\n"
+        "                               port N (default 80)\n"
         "\n"
         "Selection options:\n"
         "  --ip A,B,...                 these exact addresses\n"
