@@ -149,6 +149,9 @@ void ChangeIpController::multiWhilePingAction(const QList<QList<ScanIpModel>> &s
         for (const MachineResult &result : results)
             parseLedStatusResult(result.key);
     });
+    connect(m_listen, &MachineOperation::specificArrived, this, [](const QVariant &name) {
+        Logger::log(QStringLiteral("收到 循环指令线程的sendPort: ") + name.toString());
+    });
     connect(m_listen, &MachineOperation::finished, this, &ChangeIpController::onListenFinished);
     const LedListenStart start = m_listenStart;
     if (!m_listen->start(shards, [start](const QList<ScanIpModel> &shard, const WorkerContext &context) {

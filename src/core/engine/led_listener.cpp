@@ -28,6 +28,8 @@ void reportLit(const QString &ip, const WorkerContext &context) {
 } // namespace
 
 void isolateWhilePing(QList<ScanIpModel> items, const LedListenStart &start, const WorkerContext &context) {
+    // First word to the main thread: this listener runs and hears the session's stop.
+    context.sendSpecific(context.name());
     qsizetype position = 0;
     while (!context.stopRequested() && !items.isEmpty()) {
         if (position >= items.size())

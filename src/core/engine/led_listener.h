@@ -19,7 +19,8 @@ namespace LedListener {
 inline const QString litValue = QStringLiteral("on");
 
 // Asks the machines for their LED state one after the other, round and round, `pollPauseMs` apart. A machine found
-// lit leaves the list, gets its LED switched off and is reported as a result {address, "on"} at once. Returns when
+// lit leaves the list, gets its LED switched off and is reported as a result {address, "on"} at once. Its name goes
+// first, as a worker-specific message. Returns when
 // the list is empty or the pass stops (the stop also cuts short the request in flight).
 void isolateWhilePing(QList<ScanIpModel> items, const LedListenStart &start, const WorkerContext &context);
 
