@@ -1,0 +1,60 @@
+#include "app/file_name_part.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// Names made from what a miner reports must stay inside their folder.
+class TestFileNamePart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void eachPartStaysOneName_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ordinary text") << "TS1266-02014c3e"
+                                       << "TS1266-02014c3e";
+        QTest::newRow("Chinese farm name") << "一号矿场"
+                                           << "一号矿场";
+        QTest::newRow("separators") << "../../etc/passwd"
+                                    << ".._.._etc_passwd";
+        QTest::newRow("backslash and drive") << "C:\\Windows"
+                                             << "C__Windows";
+        QTest::newRow("parent folder") << ".."
+                                       << "__";
+        QTest::newRow("current folder") << "."
+                                        << "_";
+        QTest::newRow("empty") << ""
+                               << "_";
+        QTest::newRow("control characters") << QString("a\nb\tc\x7f"
+                                                       "d")
+                                            << "a_b_c_d";
+        QTest::newRow("refused characters") << "a<b>c:d\"e|f?g*h"
+                                            << "a_b_c_d_e_f_g_h";
+        QTest::newRow("trailing dot") << "farm."
+                                      << "farm_";
+        QTest::newRow("trailing space") << "farm "
+                                        << "farm_";
+    }
+    void eachPartStaysOneName() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(FileNamePart::safe(text), expected);
+    }
+
+    // Whatever the miner says, the file lands in the folder it was meant for.
+    void aFileNamedFromHostileTextStaysInItsFolder() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name =
+            "TesselMinerLog_" + FileNamePart::safe("../../x") + "_" + FileNamePart::safe("/tmp/y") + ".txt";
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    }
+};
+
+RIGWELL_TEST_MAIN(TestFileNamePart)
+#include "test_file_name_part.moc"
