@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-svg-dev
     libxlsxwriter-dev libsodium-dev
     xvfb xauth fonts-noto-cjk
+    # the tests read exported workbooks back with a spreadsheet reader that is not ours
+    python3-openpyxl
     # clang builds, libFuzzer with its sanitizer runtimes, symbolized reports, formatting
     clang libclang-rt-14-dev llvm clang-format
 )
