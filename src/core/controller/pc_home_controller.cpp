@@ -9,6 +9,7 @@
 #include "controller/batch_command_runner.h"
 #include "controller/change_ip_controller.h"
 #include "controller/change_pool_controller.h"
+#include "controller/export_controller.h"
 #include "controller/scan_census_text.h"
 #include "controller/send_command_controller.h"
 #include "controller/simple_command_flow.h"
@@ -38,7 +39,8 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
       m_changePool(std::make_unique<ChangePoolController>(services, m_table.get(), m_runner.get())),
       m_switchMode(std::make_unique<SwitchModeController>(services, m_table.get(), m_runner.get())),
       m_changeIp(std::make_unique<ChangeIpController>(services, m_table.get(), m_runner.get())),
-      m_upgrade(std::make_unique<UpgradeController>(services, m_table.get(), m_runner.get())) {
+      m_upgrade(std::make_unique<UpgradeController>(services, m_table.get(), m_runner.get())),
+      m_export(std::make_unique<ExportController>(services, m_table.get(), m_columns.get(), m_detail.get())) {
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadIntervalMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
@@ -274,6 +276,8 @@ void PcHomeController::onSegmentPressed(const QString &code) {
         openSheet(SheetId::changePool);
     } else if (code == QLatin1String("9")) {
         openSheet(SheetId::upgrade);
+    } else if (code == QLatin1String("14")) {
+        exportSelection();
     } else {
         // Change IP, upgrade, monitoring and export have no sheet yet.
         Logger::log(QStringLiteral("该功能尚未开放: ") + label);
@@ -316,6 +320,23 @@ void PcHomeController::openDetail(qint64 id) {
     m_services.ui->closeSheet(SheetId::machineDetail);
     m_detailId = id;
     openSheet(SheetId::machineDetail);
+}
+
+void PcHomeController::exportSelection() {
+    m_export->exportSelection();
+}
+
+void PcHomeController::exportExcel(const QList<qint64> &selection, const QStringList &columnOrder,
+                                   const QStringList &titles) {
+    m_export->exportExcel(selection, columnOrder, titles);
+}
+
+void PcHomeController::exportLog(qint64 id) {
+    m_export->exportLog(id);
+}
+
+void PcHomeController::pickDirectory(std::function<void(const QString &)> done) {
+    m_export->pickDirectory(std::move(done));
 }
 
 void PcHomeController::readTempUnit() {

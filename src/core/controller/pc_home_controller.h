@@ -14,6 +14,7 @@ class AutoScanTimer;
 class BatchCommandRunner;
 class ChangeIpController;
 class ChangePoolController;
+class ExportController;
 class MachineDetailRefresh;
 class ScanCoordinator;
 class SendCommandController;
@@ -49,6 +50,7 @@ public:
     SwitchModeController &switchModes() { return *m_switchMode; }
     ChangeIpController &changeIps() { return *m_changeIp; }
     UpgradeController &upgrades() { return *m_upgrade; }
+    ExportController &exports() { return *m_export; }
 
     // Scanning
     void reScan();
@@ -91,6 +93,12 @@ public:
     void openDetail(qint64 id);
     qint64 detailId() const { return m_detailId; }
 
+    // Export (button "14" runs exportSelection: `export` is a reserved word) and one machine's log export.
+    void exportSelection();
+    void exportExcel(const QList<qint64> &selection, const QStringList &columnOrder, const QStringList &titles);
+    void exportLog(qint64 id);
+    void pickDirectory(std::function<void(const QString &)> done);
+
 signals:
     void regionChanged(const QString &regionId);
     // The current farm, its name or its segments changed.
@@ -123,6 +131,7 @@ private:
     std::unique_ptr<SwitchModeController> m_switchMode;
     std::unique_ptr<ChangeIpController> m_changeIp;
     std::unique_ptr<UpgradeController> m_upgrade;
+    std::unique_ptr<ExportController> m_export;
     QStringList m_sheetStack; // sheets this controller opened, the one in front last
     qint64 m_detailId = 0;
     QTimer m_reloadTimer;
