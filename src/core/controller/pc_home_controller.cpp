@@ -10,6 +10,7 @@
 #include "controller/change_ip_controller.h"
 #include "controller/change_pool_controller.h"
 #include "controller/export_controller.h"
+#include "controller/monitor_log_controller.h"
 #include "controller/scan_census_text.h"
 #include "controller/send_command_controller.h"
 #include "controller/simple_command_flow.h"
@@ -41,6 +42,7 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
       m_changeIp(std::make_unique<ChangeIpController>(services, m_table.get(), m_runner.get())),
       m_upgrade(std::make_unique<UpgradeController>(services, m_table.get(), m_runner.get())),
       m_export(std::make_unique<ExportController>(services, m_table.get(), m_columns.get(), m_detail.get())) {
+    m_monitorLog = std::make_unique<MonitorLogController>(services, m_table.get());
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadIntervalMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
@@ -68,6 +70,7 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
     connect(m_switchMode.get(), &SwitchModeController::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_changeIp.get(), &ChangeIpController::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_upgrade.get(), &UpgradeController::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_monitorLog.get(), &MonitorLogController::regionChanged, this, &PcHomeController::regionChanged);
     connect(m_changePool.get(), &ChangePoolController::poolSettingsRequested, this, [this] {
         // Until the settings screen has its pool page, say where profiles are added.
         m_services.ui->showMessage(QStringLiteral("请先在设置中添加矿池"));
@@ -107,6 +110,7 @@ void PcHomeController::onClose() {
     m_scan->cancel();
     m_changeIp->reset();
     m_runner->cancelAll();
+    m_monitorLog->stopMonitorLog();
 }
 
 void PcHomeController::reScan() {
@@ -278,8 +282,10 @@ void PcHomeController::onSegmentPressed(const QString &code) {
         openSheet(SheetId::upgrade);
     } else if (code == QLatin1String("14")) {
         exportSelection();
+    } else if (code == QLatin1String("12")) {
+        buildLogMonitorDialog();
     } else {
-        // Change IP, upgrade, monitoring and export have no sheet yet.
+        // A code without an operation.
         Logger::log(QStringLiteral("该功能尚未开放: ") + label);
         m_services.ui->showMessage(UiText(label).addLine(UiText(QStringLiteral("该功能尚未开放"))));
     }
@@ -292,6 +298,10 @@ void PcHomeController::buildCommonCommandDialog(const KeyValueModel &entry) {
 void PcHomeController::buildChangeIpDialog() {
     m_changeIp->buildChangeIpDialog();
     openSheet(SheetId::changeIp);
+}
+
+void PcHomeController::buildLogMonitorDialog() {
+    openSheet(SheetId::monitorLog);
 }
 
 void PcHomeController::openSheet(const QString &sheetId) {
@@ -314,6 +324,7 @@ void PcHomeController::closeDialog() {
     m_switchMode->reset();
     m_changeIp->reset();
     m_upgrade->reset();
+    m_monitorLog->reset();
 }
 
 void PcHomeController::openDetail(qint64 id) {

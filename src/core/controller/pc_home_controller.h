@@ -16,6 +16,7 @@ class ChangeIpController;
 class ChangePoolController;
 class ExportController;
 class MachineDetailRefresh;
+class MonitorLogController;
 class ScanCoordinator;
 class SendCommandController;
 class SimpleCommandFlow;
@@ -50,6 +51,7 @@ public:
     SwitchModeController &switchModes() { return *m_switchMode; }
     ChangeIpController &changeIps() { return *m_changeIp; }
     UpgradeController &upgrades() { return *m_upgrade; }
+    MonitorLogController &monitorLogs() { return *m_monitorLog; }
     ExportController &exports() { return *m_export; }
 
     // Scanning
@@ -82,6 +84,8 @@ public:
     void buildCommonCommandDialog(const KeyValueModel &entry);
     // Change IP: the grid from the selection, the form from the computer's settings, then the sheet.
     void buildChangeIpDialog();
+    // Log monitoring: the sheet with the cycle and the frequency.
+    void buildLogMonitorDialog();
     // Closes the sheet in front and empties every sheet's inputs.
     void closeDialog();
 
@@ -131,6 +135,7 @@ private:
     std::unique_ptr<SwitchModeController> m_switchMode;
     std::unique_ptr<ChangeIpController> m_changeIp;
     std::unique_ptr<UpgradeController> m_upgrade;
+    std::unique_ptr<MonitorLogController> m_monitorLog;
     std::unique_ptr<ExportController> m_export;
     QStringList m_sheetStack; // sheets this controller opened, the one in front last
     qint64 m_detailId = 0;

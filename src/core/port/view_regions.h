@@ -23,6 +23,8 @@ inline constexpr QLatin1String changeIpGrid("change_ip_settings_grid");
 inline constexpr QLatin1String upgradeUploadButton("upgrade_upload_button"); // the drop area and the Upgrade button
 inline constexpr QLatin1String upgradeSendToInput("upgrade_send_to_input");
 inline constexpr QLatin1String upgradeResponse("upgrade_response");
+inline constexpr QLatin1String monitorLogSheet("monitor_log_sheet_page");
+inline constexpr QLatin1String basicSetting("basic_setting"); // the settings screen's basics, monitoring progress too
 } // namespace ViewRegion
 
 namespace SheetId {
@@ -34,4 +36,5 @@ inline constexpr QLatin1String changePool("change_pool");
 inline constexpr QLatin1String switchMode("switch_mode");
 inline constexpr QLatin1String changeIp("change_ip");
 inline constexpr QLatin1String upgrade("upgrade");
+inline constexpr QLatin1String monitorLog("monitor_log");
 } // namespace SheetId

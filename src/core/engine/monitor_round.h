@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/worker_pass.h"
+#include "model/scan_ip_model.h"
+
+#include <QList>
+#include <QString>
+
+// What the monitoring worker gets besides the machines: where the files go and how it asks.
+struct MonitorRoundStart {
+    QString root;       // the documents folder of the daily folders
+    QString namePrefix; // the translation of "机器日志", taken on the main thread
+    int timeoutMs = 5000;
+    int window = 100; // machines asked at once
+};
+
+// One monitoring round on a worker: every machine is asked once for its status ("stats" of an Antminer unit,
+// "estats" otherwise) and its reply appended to its file of the day as soon as it arrives, so a silent machine
+// costs its own time-out and not the others'. Each machine's file gets exactly one block per round, and the owner
+// starts a round only when the last one has finished, so the blocks of a file stay in time order.
+//
+// Results go back in blocks of at most 100: {"key": address, "values": [file path, "null" when silent]}. An error
+// while writing ends the round: no further machine is asked or written, and the error goes back as a worker-
+// specific message (kind 2) after the log line "准备创建日志数据解析失败 - ".
+namespace MonitorRound {
+
+constexpr int kBlockSize = 100;
+
+void run(const QList<ScanIpModel> &machines, const MonitorRoundStart &start, const WorkerContext &context);
+
+} // namespace MonitorRound
