@@ -2,6 +2,7 @@
 
 #include "app/control_text.h"
 #include "app/translation_library.h"
+#include "cli_export_command.h"
 #include "cli_selection.h"
 #include "console_ui_port.h"
 #include "controller/batch_command_runner.h"
@@ -339,6 +340,8 @@ std::optional<int> run(ConsoleUiPort &ui, const QString &command, const QStringL
         return mode(ui, args);
     if (command == QLatin1String("upgrade"))
         return upgrade(ui, args);
+    if (command == QLatin1String("export"))
+        return CliExportCommand::run(args);
     return std::nullopt;
 }
 
@@ -363,6 +366,8 @@ QString usage() {
         "  upgrade FILE [--http-port N] flash a firmware image (.aup or .bmu): ordinary boards in pieces, then a\n"
         "                               reboot; Q905 boards and Antminer units by upload to their web server on\n"
         "                               port N (default 80)\n"
+        "  export FILE.xlsx             write the machines to a spreadsheet: the table's columns in their order,\n"
+        "                               the scan time as a date, every other value as the miner sent it\n"
         "\n"
         "Selection options:\n"
         "  --ip A,B,...                 these exact addresses\n"

@@ -81,3 +81,26 @@ QList<MachineLogModel> CliSelection::machines(QString *error) const {
     }
     return found;
 }
+
+bool CliSelection::forEachSelectedPage(const std::function<void(const QList<MachineLogModel> &)> &take,
+                                       QString *error) const {
+    if (m_kind == Kind::Addresses) {
+        // A few addresses, each checked before anything is handed over.
+        const QList<MachineLogModel> found = machines(error);
+        if (found.isEmpty())
+            return false;
+        take(found);
+        return true;
+    }
+    const QString search = m_kind == Kind::Search ? m_values.first() : QString();
+    qsizetype count = 0;
+    forEachPage(search, [&](const QList<MachineLogModel> &rows) {
+        count += rows.size();
+        take(rows);
+    });
+    if (count == 0)
+        *error = m_kind == Kind::All
+                     ? QStringLiteral("The current farm has no machines (run: rigwell-cli scan)")
+                     : QStringLiteral("No machine of the current farm matches \"%1\"").arg(search);
+    return count > 0;
+}

@@ -19,6 +19,9 @@ public:
     // The machines it names, in the table's order. Empty with `error` set when it names none, or when an
     // address given with --ip is not a machine of the current farm (nothing is sent then, not even to the others).
     QList<MachineLogModel> machines(QString *error) const;
+    // The same machines handed over a page at a time as forEachPage does, so a whole farm is never held at once.
+    // False with `error` set as for machines(), and nothing handed over, when it names none or an unknown address.
+    bool forEachSelectedPage(const std::function<void(const QList<MachineLogModel> &)> &take, QString *error) const;
 
     // Every machine of the current farm whose address matches a search text as the table searches: part of an
     // address, or several exact addresses joined by ",". An empty text matches every machine.
