@@ -99,8 +99,7 @@ bool CliSelection::forEachSelectedPage(const std::function<void(const QList<Mach
         take(rows);
     });
     if (count == 0)
-        *error = m_kind == Kind::All
-                     ? QStringLiteral("The current farm has no machines (run: rigwell-cli scan)")
-                     : QStringLiteral("No machine of the current farm matches \"%1\"").arg(search);
+        *error = m_kind == Kind::All ? QStringLiteral("The current farm has no machines (run: rigwell-cli scan)")
+                                     : QStringLiteral("No machine of the current farm matches \"%1\"").arg(search);
     return count > 0;
 }
