@@ -6,6 +6,7 @@
 #include "home/sheets/custom_columns_sheet.h"
 #include "home/sheets/in_progress_sheet.h"
 #include "home/sheets/machine_detail_sheet.h"
+#include "home/sheets/monitor_log_sheet.h"
 #include "home/sheets/send_command_sheet.h"
 #include "home/sheets/switch_mode_sheet.h"
 #include "home/sheets/upgrade_sheet.h"
@@ -72,6 +73,13 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
              return SheetPage{QString::fromUtf8(UpgradeSheet::titleKey),
                               new UpgradeSheet(*home),
                               {QSize(480, 600), QSize(680, 600)},
+                              closeDialog};
+         }},
+        {SheetId::monitorLog,
+         [home, closeDialog] {
+             return SheetPage{QString::fromUtf8(MonitorLogSheet::titleKey),
+                              new MonitorLogSheet(*home),
+                              {QSize(420, 320), QSize(560, 420)},
                               closeDialog};
          }},
     };
