@@ -14,6 +14,8 @@ public:
     QString pickedPath;
     QList<QPair<QString, QString>> confirmations; // title and message keys, in order
     QList<QUrl> openedUrls;
+    bool openLocalFileSucceeds = true;
+    QStringList openedFiles;
 
     void alert(const UiText &title, const UiText &message) override {
         calls << QStringLiteral("alert:") + title.key + QLatin1Char('|') + message.key;
@@ -69,7 +71,8 @@ public:
     }
     bool openLocalFile(const QString &path) override {
         calls << QStringLiteral("file:") + path;
-        return true;
+        openedFiles.append(path);
+        return openLocalFileSucceeds;
     }
 
     QStringList open;

@@ -65,6 +65,8 @@ struct SimFarmOptions {
     QString webUser = QStringLiteral("root"); // the miners' factory login (web console and set-pool)
     QString webPassword = QStringLiteral("vulk");
     QHash<QString, SimUpgradeFault> upgradeFaults; // by the address a miner starts on
+    // By the address a Q905 board starts on: the body its "/get_auth.cgi" sends in place of a challenge.
+    QHash<QString, QByteArray> challengeReplies;
 };
 
 struct SimPoolSlot {

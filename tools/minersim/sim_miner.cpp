@@ -375,6 +375,9 @@ SimHttpResponse SimMiner::tesselWeb(const SimHttpRequest &request) {
 SimHttpResponse SimMiner::q905Web(const SimHttpRequest &request, qint64 nowMs) {
     const QString path = request.path();
     if (path == QLatin1String("/get_auth.cgi")) {
+        if (const auto broken = m_options.challengeReplies.constFind(m_state.originalIp);
+            broken != m_options.challengeReplies.constEnd())
+            return {200, "text/plain", *broken};
         m_challenge = QString::fromLatin1(
             QCryptographicHash::hash((m_profile.dna + QString::number(nowMs)).toUtf8(), QCryptographicHash::Sha256)
                 .toHex()

@@ -10,6 +10,7 @@
 #include "controller/change_ip_controller.h"
 #include "controller/change_pool_controller.h"
 #include "controller/export_controller.h"
+#include "controller/miner_console_opener.h"
 #include "controller/monitor_log_controller.h"
 #include "controller/scan_census_text.h"
 #include "controller/send_command_controller.h"
@@ -41,7 +42,8 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
       m_switchMode(std::make_unique<SwitchModeController>(services, m_table.get(), m_runner.get())),
       m_changeIp(std::make_unique<ChangeIpController>(services, m_table.get(), m_runner.get())),
       m_upgrade(std::make_unique<UpgradeController>(services, m_table.get(), m_runner.get())),
-      m_export(std::make_unique<ExportController>(services, m_table.get(), m_columns.get(), m_detail.get())) {
+      m_export(std::make_unique<ExportController>(services, m_table.get(), m_columns.get(), m_detail.get())),
+      m_console(std::make_unique<MinerConsoleOpener>(services)) {
     m_monitorLog = std::make_unique<MonitorLogController>(services, m_table.get());
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadIntervalMs);
@@ -95,6 +97,7 @@ void PcHomeController::onInit() {
     // Log monitoring writes its daily folders below the working directory.
     m_columns->load();
     readTempUnit();
+    m_console->removeLeftoverPages();
     QDir().mkpath(QDir::currentPath() + QStringLiteral("/Documents/machine_logs"));
     m_table->reload();
     m_table->countRecords();
@@ -331,6 +334,14 @@ void PcHomeController::openDetail(qint64 id) {
     m_services.ui->closeSheet(SheetId::machineDetail);
     m_detailId = id;
     openSheet(SheetId::machineDetail);
+}
+
+void PcHomeController::logMenuChoice(qint64 id, const QString &value) {
+    Logger::log(QStringLiteral("操作菜单: ID: %1 值: %2 ").arg(id).arg(value));
+}
+
+void PcHomeController::openMinerByGoogle(const QString &ip, const QString &cpu) {
+    m_console->openMinerByGoogle(ip, cpu);
 }
 
 void PcHomeController::exportSelection() {

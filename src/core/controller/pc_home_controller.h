@@ -16,6 +16,7 @@ class ChangeIpController;
 class ChangePoolController;
 class ExportController;
 class MachineDetailRefresh;
+class MinerConsoleOpener;
 class MonitorLogController;
 class ScanCoordinator;
 class SendCommandController;
@@ -53,6 +54,7 @@ public:
     UpgradeController &upgrades() { return *m_upgrade; }
     MonitorLogController &monitorLogs() { return *m_monitorLog; }
     ExportController &exports() { return *m_export; }
+    MinerConsoleOpener &consoles() { return *m_console; }
 
     // Scanning
     void reScan();
@@ -103,6 +105,11 @@ public:
     void exportLog(qint64 id);
     void pickDirectory(std::function<void(const QString &)> done);
 
+    // Row context menu: the choice is logged with the row's record id and the entry's value.
+    void logMenuChoice(qint64 id, const QString &value);
+    // Opens the machine's own web console in the browser, logged in.
+    void openMinerByGoogle(const QString &ip, const QString &cpu);
+
 signals:
     void regionChanged(const QString &regionId);
     // The current farm, its name or its segments changed.
@@ -137,6 +144,7 @@ private:
     std::unique_ptr<UpgradeController> m_upgrade;
     std::unique_ptr<MonitorLogController> m_monitorLog;
     std::unique_ptr<ExportController> m_export;
+    std::unique_ptr<MinerConsoleOpener> m_console;
     QStringList m_sheetStack; // sheets this controller opened, the one in front last
     qint64 m_detailId = 0;
     QTimer m_reloadTimer;

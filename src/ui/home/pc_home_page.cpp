@@ -80,7 +80,9 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     connect(m_pager, &DataPager::rowsPerPageChosen, &controller,
             [&controller](int rows) { controller.changeRowsPerPage(rows); });
     connect(m_grid, &MachineGridView::rowContextMenuRequested, this,
-            [this](const QPoint &pos, qint64 id, const QString &, const QString &) { showContextMenu(pos, id); });
+            [this](const QPoint &pos, qint64 id, const QString &ip, const QString &cpu) {
+                showContextMenu(pos, id, ip, cpu);
+            });
     connect(&controller, &PcHomeController::regionChanged, this, &PcHomePage::onRegion);
     connect(&controller.table(), &MachineTableState::selectionChanged, this, &PcHomePage::redrawSelection);
     connect(&controller.scanner(), &ScanCoordinator::scanningChanged, this, [this] { onRegion(ViewRegion::pcHome); });
@@ -168,9 +170,13 @@ void PcHomePage::retranslate() {
     onRegion(ViewRegion::pcHome);
 }
 
-void PcHomePage::showContextMenu(const QPoint &globalPos, qint64 id) {
+void PcHomePage::showContextMenu(const QPoint &globalPos, qint64 id, const QString &ip, const QString &cpu) {
     QMenu menu(this);
     menu.addAction(tr_(QStringLiteral("详情")), this, [this, id] { openDetail(id); });
+    menu.addAction(tr_(QStringLiteral("使用浏览器打开")), this, [this, id, ip, cpu] {
+        m_controller.logMenuChoice(id, QStringLiteral("2"));
+        m_controller.openMinerByGoogle(ip, cpu);
+    });
     menu.exec(globalPos);
 }
 

@@ -47,7 +47,7 @@ private:
     void redrawPager();
     void redrawFarm();
     void retranslate();
-    void showContextMenu(const QPoint &globalPos, qint64 id);
+    void showContextMenu(const QPoint &globalPos, qint64 id, const QString &ip, const QString &cpu);
 
     PcHomeController &m_controller;
     QtUiPort &m_ui;
