@@ -3,6 +3,7 @@
 #include "app/control_text.h"
 #include "app/translation_library.h"
 #include "cli_export_command.h"
+#include "cli_monitor_command.h"
 #include "cli_selection.h"
 #include "console_ui_port.h"
 #include "controller/batch_command_runner.h"
@@ -342,6 +343,8 @@ std::optional<int> run(ConsoleUiPort &ui, const QString &command, const QStringL
         return upgrade(ui, args);
     if (command == QLatin1String("export"))
         return CliExportCommand::run(args);
+    if (command == QLatin1String("monitor"))
+        return CliMonitorCommand::run(ui, args);
     return std::nullopt;
 }
 
@@ -367,7 +370,9 @@ QString usage() {
         "                               reboot; Q905 boards and Antminer units by upload to their web server on\n"
         "                               port N (default 80)\n"
         "  export FILE.xlsx             write the machines to a spreadsheet: the table's columns in their order,\n"
-        "                               the scan time as a date, every other value as the miner sent it\n"
+        "                               the scan time as a date, every other value as the miner sent it\n") +
+           CliMonitorCommand::usage() +
+           QStringLiteral(
         "\n"
         "Selection options:\n"
         "  --ip A,B,...                 these exact addresses\n"
