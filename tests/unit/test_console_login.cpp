@@ -4,6 +4,7 @@
 #include "test_env.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrlQuery>
 
 // The pieces of the web-console login: reading a Q905 board's challenge, the token, the addresses, and the local
@@ -137,7 +138,7 @@ private slots:
         QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(error));
         QVERIFY(first != second);
         QCOMPARE(QFileInfo(first).absolutePath(), dir);
-        QVERIFY(!dir.startsWith(QDir::tempPath() + QLatin1Char('/')) || dir.contains(QLatin1String("runtime")));
+        QVERIFY(dir.startsWith(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QLatin1Char('/')));
         QCOMPARE(QFile::permissions(dir) & kGroupOrOther, QFile::Permissions());
         for (const QString &page : {first, second}) {
             QCOMPARE(QFile::permissions(page) & kGroupOrOther, QFile::Permissions());
