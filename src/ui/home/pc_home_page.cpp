@@ -173,6 +173,10 @@ void PcHomePage::retranslate() {
 void PcHomePage::showContextMenu(const QPoint &globalPos, qint64 id, const QString &ip, const QString &cpu) {
     QMenu menu(this);
     menu.addAction(tr_(QStringLiteral("详情")), this, [this, id] { openDetail(id); });
+    menu.addAction(tr_(QStringLiteral("导出日志")), this, [this, id] {
+        m_controller.logMenuChoice(id, QStringLiteral("1"));
+        m_controller.exportLog(id);
+    });
     menu.addAction(tr_(QStringLiteral("使用浏览器打开")), this, [this, id, ip, cpu] {
         m_controller.logMenuChoice(id, QStringLiteral("2"));
         m_controller.openMinerByGoogle(ip, cpu);
