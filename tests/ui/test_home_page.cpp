@@ -1,3 +1,4 @@
+#include "app/translation_library.h"
 #include "controller/pc_home_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/machine_detail_refresh.h"
@@ -19,7 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -130,6 +133,37 @@ private slots:
         QCOMPARE(model()->rowCount(), 1);
         controller->onPageNavigationEnd(0);
         QCOMPARE(model()->rowCount(), 8);
+    }
+
+    // The row menu lists 详情, 导出日志 and the web console in that order; 导出日志 asks that row's machine for its
+    // status and then for a folder (the picker is cancelled here).
+    void rowMenuExportsThatRowsLog() {
+        const MachineLogModel row = controller->table().rows().first();
+        QStringList entries;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions())
+                entries << action->text();
+            menu->actions().value(1)->trigger();
+            menu->close();
+        });
+        emit page->grid()->rowContextMenuRequested(QPoint(50, 50), *row.id, *row.ip, row.cpu.value_or(QString()));
+        QCOMPARE(entries, (QStringList{Translate::text("详情"), Translate::text("导出日志"),
+                                       Translate::text("使用浏览器打开")}));
+        QFileDialog *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picker =
+                                      [] {
+                                          for (QWidget *widget : QApplication::topLevelWidgets())
+                                              if (auto *dialog = qobject_cast<QFileDialog *>(widget);
+                                                  dialog && dialog->isVisible())
+                                                  return dialog;
+                                          return static_cast<QFileDialog *>(nullptr);
+                                      }()) != nullptr,
+                                 20000);
+        QCOMPARE(picker->fileMode(), QFileDialog::Directory);
+        picker->reject();
     }
 
     void detailOfARecordThatHasGoneSaysSo() {
