@@ -1,6 +1,7 @@
 #include "app/translation_library.h"
 #include "controller/export_controller.h"
 #include "controller/pc_home_controller.h"
+#include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
@@ -12,6 +13,7 @@
 #include "xlsx_read_back.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using rigwell::test::cellText;
@@ -124,6 +126,28 @@ private slots:
         controller->columns().reorderGridColumns(0, int(before.indexOf("updateAt")));
     }
 
+    // A selected machine whose stored record went away meanwhile keeps its row, as it was selected.
+    void aRecordGoneSinceSelectionKeepsItsRow() {
+        QTemporaryDir folder;
+        ui.pickedPath = folder.path();
+        MachineLogModel extra;
+        extra.ip = QStringLiteral("127.207.2.20");
+        extra.dna = QStringLiteral("short-lived");
+        extra.placeId = PlaceService::to()->currentPlaceId();
+        extra.machineType = QStringLiteral("Tessel");
+        machines()->saveMachineLog(extra);
+        select({base + ".2", extra.ip.value()});
+        QSqlQuery drop(DbService::to()->manager->database());
+        QVERIFY(drop.exec(QStringLiteral("DELETE FROM tb_machine_log WHERE dna = 'short-lived'")));
+        const QString path = exported([&] { controller->exportSelection(); });
+        QString error;
+        const QJsonArray rows = readXlsxRows(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows.size(), 3);
+        const int dna = int(controller->columns().columnOrder().indexOf("dna"));
+        QCOMPARE(cellText(rows, 2, dna), QStringLiteral("short-lived"));
+    }
+
     // A farm name that is not a file name keeps the export in the picked folder, under the usual pattern.
     void anOddFarmNameStaysOneFileName() {
         QTemporaryDir folder;
@@ -190,8 +214,8 @@ private slots:
         QCOMPARE(filesIn(folder.path()).size(), 2);
     }
 
-    // A machine that does not answer: the operator is told, no folder is asked for and no empty file appears;
-    // a record that has gone is said so too.
+    // A machine that does not answer: the operator is told and no empty file appears; a record that has gone is said
+    // so too.
     void exportLogOfASilentOrGoneMachine() {
         QTemporaryDir folder;
         ui.pickedPath = folder.path();
