@@ -99,10 +99,13 @@ void MonitorLogJob::createMonitorLog(const CronScheduler::Done &done) {
                 done();
             });
     m_round = std::move(round);
-    const MonitorRoundStart start = m_roundStart;
-    const QList<ScanIpModel> machines = m_model->selectedMachineIPs;
-    operation->start(
-        1, {[machines, start](const WorkerContext &context) { MonitorRound::run(machines, start, context); }});
+    const QList<QList<ScanIpModel>> shards =
+        MachineOperation::split(m_model->selectedMachineIPs, qMax(1, m_roundStart.workers));
+    MonitorRoundStart start = m_roundStart;
+    start.window = qMax(1, m_roundStart.window / qMax(1, int(shards.size())));
+    operation->start(shards, [start](const QList<ScanIpModel> &shard, const WorkerContext &context) {
+        MonitorRound::run(shard, start, context);
+    });
 }
 
 void MonitorLogJob::stop() {

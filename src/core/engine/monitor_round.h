@@ -11,13 +11,15 @@ struct MonitorRoundStart {
     QString root;       // the documents folder of the daily folders
     QString namePrefix; // the translation of "机器日志", taken on the main thread
     int timeoutMs = 5000;
-    int window = 100; // machines asked at once
+    int window = 100; // machines asked at once, among all workers
+    int workers = 4;  // each asks and writes its own share of the machines
 };
 
-// One monitoring round on a worker: every machine is asked once for its status ("stats" of an Antminer unit,
+// One monitoring round on workers: every machine is asked once for its status ("stats" of an Antminer unit,
 // "estats" otherwise) and its reply appended to its file of the day as soon as it arrives, so a silent machine
-// costs its own time-out and not the others'. Each machine's file gets exactly one block per round, and the owner
-// starts a round only when the last one has finished, so the blocks of a file stay in time order.
+// costs its own time-out and not the others'. Each machine belongs to one worker and its file gets exactly one block
+// per round, and the owner starts a round only when the last one has finished, so the blocks of a file stay in time
+// order. `start.window` is the window of this worker.
 //
 // Results go back in blocks of at most 100: {"key": address, "values": [file path, "null" when silent]}. An error
 // while writing ends the round: no further machine is asked or written, and the error goes back as a worker-
