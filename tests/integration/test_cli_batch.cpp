@@ -1,4 +1,5 @@
 #include "app/translation_library.h"
+#include "cli_run.h"
 #include "controller/pc_home_controller.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
@@ -20,11 +21,7 @@
 class TestCliBatch : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
 
     FakeUiPort ui;
     std::unique_ptr<SimFarm> farm;
@@ -33,15 +30,7 @@ class TestCliBatch : public QObject {
     QString tessel, tessel2, q905, antminer;
 
     // The program as started from cron: standard input is a pipe, never a terminal.
-    static Run cli(const QStringList &arguments) {
-        QProcess process;
-        process.start(RIGWELL_CLI_BIN, arguments);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(30000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    static Run cli(const QStringList &arguments) { return runCli(arguments, 30000); }
 
     // Commands each simulated miner has received so far.
     QHash<QString, int> received() const {

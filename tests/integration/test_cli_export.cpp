@@ -1,3 +1,4 @@
+#include "cli_run.h"
 #include "db/machine_log_dao.h"
 #include "farm_fixture.h"
 #include "service/db_service.h"
@@ -16,20 +17,8 @@ using rigwell::test::readXlsxRows;
 class TestCliExport : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    static Run cli(const QStringList &arguments) {
-        QProcess process;
-        process.start(RIGWELL_CLI_BIN, arguments);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    using Run = CliRun;
+    static Run cli(const QStringList &arguments) { return runCli(arguments); }
 
     QTemporaryDir dir;
     // More than one page of the command's reading, so the page seams are crossed.

@@ -1,4 +1,5 @@
 #include "app/translation_library.h"
+#include "cli_run.h"
 #include "controller/pc_home_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/scan_coordinator.h"
@@ -18,26 +19,14 @@
 class TestCliMonitor : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
 
     FakeUiPort ui;
     std::unique_ptr<SimFarm> farm;
     static constexpr int kMachines = 3;
 
     static Run cli(const QStringList &arguments, const QString &workingDirectory = QString()) {
-        QProcess process;
-        if (!workingDirectory.isEmpty())
-            process.setWorkingDirectory(workingDirectory);
-        process.start(RIGWELL_CLI_BIN, arguments);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(30000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        return runCli(arguments, 30000, workingDirectory);
     }
     // A foreground job, started; empty when it did not print its first round.
     static std::unique_ptr<QProcess> startJob() {

@@ -1,3 +1,4 @@
+#include "cli_run.h"
 #include "controller/pc_home_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/scan_coordinator.h"
@@ -16,26 +17,14 @@
 class TestCliUpgrade : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
 
     FakeUiPort ui;
     std::unique_ptr<SimFarm> farm;
     QTemporaryDir files;
     QString ordinary, q905, antminer, rejecting;
 
-    static Run cli(const QStringList &arguments) {
-        QProcess process;
-        process.start(RIGWELL_CLI_BIN, arguments);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    static Run cli(const QStringList &arguments) { return runCli(arguments); }
     QString writeFile(const QString &name, const QByteArray &bytes) {
         QFile file(files.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

@@ -20,6 +20,18 @@ const QString requiredMessage = QStringLiteral("该字段为必填项");
 const QString rangeExample = QStringLiteral("e.g. 192.168.3.1\ne.g. 192.168.3.1-10");
 const QString addressExample = QStringLiteral("e.g. 192.168.3.1");
 
+// A grid row as a worker takes it: where to ask, and what it is to become.
+ScanIpModel workItem(const ChangeIpModel &row) {
+    ScanIpModel item;
+    item.ip = row.ip;
+    item.port = BatchItems::kApiPort;
+    item.targetIp = row.targetIp;
+    item.mask = row.mask;
+    item.gateway = row.gateway;
+    item.cpu = row.cpuType;
+    return item;
+}
+
 } // namespace
 
 ChangeIpController::ChangeIpController(HomeServices services, MachineTableState *table, BatchCommandRunner *runner,
@@ -121,13 +133,7 @@ void ChangeIpController::changeIpListenStart() {
     for (const ChangeIpModel &row : std::as_const(m_rows)) {
         if (row.order)
             continue;
-        ScanIpModel item;
-        item.ip = row.ip;
-        item.port = BatchItems::kApiPort;
-        item.mask = row.mask;
-        item.gateway = row.gateway;
-        item.cpu = row.cpuType;
-        items << item;
+        items << workItem(row);
     }
     if (items.isEmpty()) {
         // Every machine has its number: no listener would run, and the form would stay locked.
@@ -224,14 +230,7 @@ void ChangeIpController::changeIpSave() {
         for (const ChangeIpModel &row : std::as_const(m_rows)) {
             if (row.targetIp.value_or(QString()).isEmpty())
                 continue;
-            ScanIpModel item;
-            item.ip = row.ip;
-            item.port = BatchItems::kApiPort;
-            item.targetIp = row.targetIp;
-            item.mask = row.mask;
-            item.gateway = row.gateway;
-            item.cpu = row.cpuType;
-            items << item;
+            items << workItem(row);
         }
         if (items.isEmpty() && m_rows.size() > 1) {
             m_services.ui->alert(QStringLiteral("提示"), QStringLiteral("无IP数据"));
