@@ -25,6 +25,16 @@ inline constexpr QLatin1String upgradeSendToInput("upgrade_send_to_input");
 inline constexpr QLatin1String upgradeResponse("upgrade_response");
 inline constexpr QLatin1String monitorLogSheet("monitor_log_sheet_page");
 inline constexpr QLatin1String basicSetting("basic_setting"); // the settings screen's basics, monitoring progress too
+inline constexpr QLatin1String pcSetting("pc_setting");       // the whole settings page
+inline constexpr QLatin1String leftNav("left_nav");
+inline constexpr QLatin1String placeSetting("place_setting");
+inline constexpr QLatin1String scanIpSetting("scan_ip_setting");
+inline constexpr QLatin1String poolSetting("pool_setting");
+inline constexpr QLatin1String warningSetting("warning_setting");
+inline constexpr QLatin1String scheduleSetting("schedule_setting");
+inline constexpr QLatin1String loginCredentialsSetting("login_credentials_setting");
+inline constexpr QLatin1String scanIpCurrentPlace("scan_ip_current_place");
+inline constexpr QLatin1String triggerSheetPage("trigger_sheet_page"); // the trigger sheet's attribute and value rows
 } // namespace ViewRegion
 
 namespace SheetId {
@@ -37,4 +47,10 @@ inline constexpr QLatin1String switchMode("switch_mode");
 inline constexpr QLatin1String changeIp("change_ip");
 inline constexpr QLatin1String upgrade("upgrade");
 inline constexpr QLatin1String monitorLog("monitor_log");
+inline constexpr QLatin1String placeSettings("place_settings_sheet_page");
+inline constexpr QLatin1String scanIpSettings("scan_ip_settings_sheet_page");
+inline constexpr QLatin1String loginCredentialsSettings("login_credentials_settings_sheet_page");
+inline constexpr QLatin1String poolSettings("pool_settings_sheet_page");
+inline constexpr QLatin1String triggerSheet("trigger_sheet");
+inline constexpr QLatin1String scheduleSheet("schedule_sheet");
 } // namespace SheetId

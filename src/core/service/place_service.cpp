@@ -565,17 +565,19 @@ QList<TriggerModel> PlaceService::currPlaceEnableTriggerList() const {
 
 // --- schedules ---
 
-void PlaceService::addSchedule(const ScheduleModel &schedule) {
+bool PlaceService::addSchedule(const ScheduleModel &schedule) {
     transact([&] {
         m_scheduleList.append(schedule);
         storeSchedules();
     });
     if (!m_scheduleJobRunner)
-        return;
+        return true;
     try {
         m_scheduleJobRunner->startJob(schedule);
+        return true;
     } catch (const std::exception &e) {
         Logger::log(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ") + QString::fromUtf8(e.what()));
+        return false;
     }
 }
 

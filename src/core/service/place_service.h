@@ -118,7 +118,9 @@ public:
     QList<TriggerModel> currPlaceEnableTriggerList() const;
 
     // --- schedules --- (records; jobs through the ScheduleJobRunner)
-    void addSchedule(const ScheduleModel &schedule);
+    // Stores the schedule, then starts its job. False when the job could not be started (the record stays stored,
+    // the reason is logged).
+    bool addSchedule(const ScheduleModel &schedule);
     void delSchedule(const QString &id);
     void enableSchedule(const QString &id, bool flag);
     QList<ScheduleModel> getScheduleListByPlaceId(const QString &placeId) const;
