@@ -166,6 +166,28 @@ private slots:
         picker->reject();
     }
 
+    void changingTheCurrentFarmReloadsTheTable() {
+        PlaceService *places = PlaceService::to();
+        const QString home = places->currentPlaceId();
+        const int rows = model()->rowCount();
+        QVERIFY(rows > 0);
+        controller->table().select({controller->table().rows().first()});
+        QVERIFY(!controller->table().selectedIds().isEmpty());
+        const Place other{QStringLiteral("northhall"), QStringLiteral("North hall"), std::nullopt};
+        places->doAddPlace(other);
+        places->addNetworkSegment(other, QStringLiteral("127.9.9.1-5"), QString());
+        places->changeCurrentPlace(other.id);
+        QCOMPARE(model()->rowCount(), 0);
+        QVERIFY(page->showsEmptyImage());
+        QVERIFY(controller->table().selectedIds().isEmpty());
+        QVERIFY(page->farmLabel()->text().contains(QStringLiteral("North hall")));
+        QVERIFY(page->farmLabel()->toolTip().contains(QStringLiteral("127.9.9.1-5")));
+        places->changeCurrentPlace(home);
+        QCOMPARE(model()->rowCount(), rows);
+        QVERIFY(!page->farmLabel()->toolTip().contains(QStringLiteral("127.9.9.1-5")));
+        places->doDelPlace(other);
+    }
+
     void detailOfARecordThatHasGoneSaysSo() {
         const qint64 id = controller->table().rows().first().id.value();
         page->openDetail(id);

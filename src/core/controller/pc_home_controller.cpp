@@ -79,7 +79,7 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
         emit poolSettingsRequested();
     });
     if (m_services.place) {
-        connect(m_services.place, &PlaceService::placesChanged, this, &PcHomeController::farmChanged);
+        connect(m_services.place, &PlaceService::placesChanged, this, &PcHomeController::onPlacesChanged);
         connect(m_services.place, &PlaceService::segmentsChanged, this, &PcHomeController::farmChanged);
     }
 }
@@ -97,6 +97,8 @@ void PcHomeController::onInit() {
     // Log monitoring writes its daily folders below the working directory.
     m_columns->load();
     readTempUnit();
+    if (m_services.place)
+        m_shownPlaceId = m_services.place->currentPlaceId();
     m_console->removeLeftoverPages();
     QDir().mkpath(QDir::currentPath() + QStringLiteral("/Documents/machine_logs"));
     m_table->reload();
@@ -124,6 +126,23 @@ void PcHomeController::reScan() {
         emit regionChanged(ViewRegion::segmentButton);
     }
     m_scan->reScan();
+}
+
+void PcHomeController::onPlacesChanged() {
+    emit farmChanged();
+    // The table shows the current farm: another farm made current (on any screen or by the command line's
+    // process) brings its machines, from page 1, with nothing of the last farm selected.
+    const QString placeId = m_services.place->currentPlaceId();
+    if (placeId == m_shownPlaceId)
+        return;
+    m_shownPlaceId = placeId;
+    m_table->clearSelection();
+    m_table->setPageIndex(1);
+    m_table->reload();
+    m_table->countRecords();
+    emit regionChanged(ViewRegion::pcHome);
+    notifyTable();
+    emit regionChanged(ViewRegion::segmentButton);
 }
 
 void PcHomeController::onTableEmptied() {

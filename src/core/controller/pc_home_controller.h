@@ -127,6 +127,7 @@ private:
     void reloadFirstPage();
     void reloadFirstPageNow();
     void onTableEmptied();
+    void onPlacesChanged();
     void onScanEnded(int totalCount, const QString &error);
 
     Services m_services;
@@ -149,5 +150,6 @@ private:
     qint64 m_detailId = 0;
     QTimer m_reloadTimer;
     bool m_reloadPending = false;
+    QString m_shownPlaceId; // the farm whose machines the table holds
     static constexpr int reloadIntervalMs = 250;
 };
