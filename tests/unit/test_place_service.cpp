@@ -130,8 +130,10 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("] PlaceService  初始化完毕\n")));
     }
 
-    void deletingAFarmRemovesItsSegmentsTriggersAndAddressesButKeepsSchedules() {
+    void deletingAFarmRemovesItsSegmentsTriggersSchedulesAndAddresses() {
         PlaceService *s = m_service.get();
+        FakeJobRunner runner;
+        s->setScheduleJobRunner(&runner);
         const Place home = s->currentPlace().value();
         const Place north = farm(QStringLiteral("n1"), QStringLiteral("North"));
         s->doAddPlace(north);
@@ -142,10 +144,14 @@ private slots:
         s->addTrigger(trigger(QStringLiteral("t-north"), north.id));
         s->addTrigger(trigger(QStringLiteral("t-home"), home.id));
         s->addSchedule(schedule(QStringLiteral("s-north"), north.id));
+        s->addSchedule(schedule(QStringLiteral("s-home"), home.id));
         QCOMPARE(addressCount(north.id), 20);
         QCOMPARE(s->getSegmentListByPlaceId(north.id).first().desc, std::optional<QString>(QStringLiteral("rack")));
 
         s->doDelPlace(north);
+        // The job of the farm's schedule stops with it; the other farm's keeps running.
+        QCOMPARE(runner.stopped, QStringList{QStringLiteral("s-north")});
+        QCOMPARE(runner.started, QStringList{QStringLiteral("s-home")});
 
         // In memory now, and from the store at the next start.
         for (int start = 0; start < 2; ++start) {
@@ -154,7 +160,8 @@ private slots:
             QVERIFY(!view->networkSegmentMap().contains(north.id));
             QCOMPARE(view->triggerList().size(), 1);
             QCOMPARE(view->triggerList().first().id, std::optional<QString>(QStringLiteral("t-home")));
-            QCOMPARE(view->getScheduleListByPlaceId(north.id).size(), 1);
+            QVERIFY(view->getScheduleListByPlaceId(north.id).isEmpty());
+            QCOMPARE(view->scheduleList().size(), 1);
             QCOMPARE(view->currentEnableSegment(), QStringList{QStringLiteral("127.0.1.1-5")});
         }
         QCOMPARE(addressCount(north.id), 0);
@@ -187,22 +194,29 @@ private slots:
         QCOMPARE(m_service->currentPlaceId(), north.id);
     }
 
-    void sameSegmentTwice() {
+    // A second copy of a segment text is refused: deleting either copy would take the addresses of both.
+    void sameSegmentTwiceIsRefused() {
         PlaceService *s = m_service.get();
         const Place home = s->currentPlace().value();
+        const Place north = farm(QStringLiteral("n1"), QStringLiteral("North"));
+        s->doAddPlace(north);
         const QString text = QStringLiteral("127.0.0.1-4");
         QCOMPARE(s->addSegmentWithAddresses(home, text, QStringLiteral("a")), std::nullopt);
-        QCOMPARE(s->addSegmentWithAddresses(home, text, QStringLiteral("b")), std::nullopt);
-        QCOMPARE(s->segmentList().size(), 2);
-        QCOMPARE(m_dao->selectCount(text, home.id), 8);
-        QCOMPARE(s->currentEnableSegment(), (QStringList{text, text}));
+        const QString before = stored(CacheKey::settingKey);
+        QCOMPARE(s->addSegmentWithAddresses(home, text, QStringLiteral("b")),
+                 std::optional<QString>(QStringLiteral("网段已存在")));
+        QCOMPARE(stored(CacheKey::settingKey), before);
+        QCOMPARE(s->segmentList().size(), 1);
+        QCOMPARE(m_dao->selectCount(text, home.id), 4);
+        // The same text in another farm is that farm's own.
+        QCOMPARE(s->addSegmentWithAddresses(north, text, QString()), std::nullopt);
 
         s->delNetworkSegment(QString(), text); // empty id: the current farm
-        QCOMPARE(s->segmentList().size(), 1);
-        QCOMPARE(s->segmentList().first().desc, std::optional<QString>(QStringLiteral("b")));
+        QVERIFY(s->segmentList().isEmpty());
         QCOMPARE(m_dao->selectCount(text, home.id), 0);
+        QCOMPARE(m_dao->selectCount(text, north.id), 4);
         QVERIFY(logText().contains(QStringLiteral("] 指定删除网段 127.0.0.1-4\n")));
-        QCOMPARE(restart()->segmentList().size(), 1);
+        QCOMPARE(restart()->segmentList().size(), 0);
     }
 
     void enablingSegments() {

@@ -1,7 +1,6 @@
 #include "temperature_unit.h"
 
-#include "hi_cache.h"
-#include "hi_cache_keys.h"
+#include "app_settings.h"
 #include "logger.h"
 
 #include <exception>
@@ -10,7 +9,7 @@ namespace TemperatureUnit {
 
 std::optional<qint64> stored() {
     try {
-        return HiCache::getInstance()->getInt(QString::fromLatin1(CacheKey::tempUnitKey));
+        return AppSettings::tempUnit.stored();
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("读取温度单位出现异常: ") + QString::fromUtf8(error.what()));
         return std::nullopt;

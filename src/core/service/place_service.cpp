@@ -1,18 +1,12 @@
 #include "place_service.h"
 
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
 #include "app/hi_constant.h"
 #include "app/logger.h"
-#include "app/secret_box.h"
 #include "app/service_registry.h"
 #include "db/db_error.h"
 #include "db/scan_ip_dao.h"
 #include "miner/parse_ip_utils.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -22,58 +16,21 @@ namespace {
 std::atomic<int> g_threadCount{PlaceService::defaultThreadCount};
 std::atomic<int> g_inFlightAddresses{PlaceService::defaultInFlightAddresses};
 
-HiCache *cache() {
-    return HiCache::getInstance();
-}
-
-QString compact(const QJsonArray &array) {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-// The JSON array stored under a key; empty when the key is absent or empty. Unreadable text stops start-up.
-QJsonArray storedArray(const char *key) {
-    const std::optional<QString> text = cache()->getString(QLatin1String(key));
-    if (!text || text->isEmpty())
-        return {};
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !json.isArray()) {
-        const QString reason = error.error != QJsonParseError::NoError
-                                   ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
-                                   : QStringLiteral("not a JSON array");
-        throw SettingsFormatError(
-            QStringLiteral("The stored settings \"%1\" in %2 cannot be read: %3. The file was "
-                           "left unchanged; repair or remove that entry, then start Rigwell again.")
-                .arg(QLatin1String(key), cache()->fileName(), reason));
-    }
-    return json.array();
-}
-
-template <typename T> QJsonArray toJsonArray(const QList<T> &list) {
-    QJsonArray array;
-    for (const T &item : list)
-        array.append(item.toJson());
-    return array;
-}
-
-// Pools as logged: the JSON form with each password masked.
-QString poolLogText(const QList<PoolModel> &pools) {
-    QJsonArray array;
-    for (const PoolModel &pool : pools) {
-        QJsonObject json = pool.toJson();
-        if (pool.password)
-            json.insert(QStringLiteral("password"), SecretBox::mask(*pool.password));
-        array.append(json);
-    }
-    return compact(array);
-}
-
 // The decimal text of a number of seconds, always with a fraction ("1.0", "0.2").
 QString secondsText(double seconds) {
     QString text = QString::number(seconds, 'g', 15);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;
+}
+
+// A stored whole number within [low, high]; one out of range is used clamped, with a log line, and left stored.
+int clamped(const SettingValue<qint64> &setting, qint64 low, qint64 high, const QString &invalidLabel) {
+    const qint64 value = setting.get();
+    const int used = int(qBound(low, value, high));
+    if (used != value)
+        Logger::log(invalidLabel + QStringLiteral("%1, 使用 %2").arg(value).arg(used));
+    return used;
 }
 
 } // namespace
@@ -112,53 +69,11 @@ void PlaceService::initSetting() {
     m_networkSegmentMap = document.networkSegmentMap.value_or(QMap<QString, NetworkSegment>());
     m_fieldList = document.fieldList.value_or(QList<CustomField>());
 
-    m_enableScanLoop = cache()->getBool(QLatin1String(CacheKey::enableLoopKey)).value_or(false);
-
-    loadPools();
-    loadTriggers();
-    loadSchedules();
-
-    if (const auto interval = cache()->getInt(QLatin1String(CacheKey::autoScanIntervalKey))) {
-        m_autoScanSelectedValue = int(qBound(qint64(1), *interval, qint64(24 * 60)));
-        if (m_autoScanSelectedValue != *interval)
-            Logger::log(QStringLiteral("自动扫描间隔无效: %1, 使用 %2").arg(*interval).arg(m_autoScanSelectedValue));
-    } else {
-        m_autoScanSelectedValue = m_autoScanList.first();
-        cache()->setInt(QLatin1String(CacheKey::autoScanIntervalKey), m_autoScanSelectedValue);
-    }
-
-    if (const auto count = cache()->getInt(QLatin1String(CacheKey::threadCountIntervalKey))) {
-        // A hand-edited count of 0 or less would start no worker, and a scan would wait for ever.
-        m_threadCountSelectedValue = int(qBound(qint64(1), *count, qint64(maximumThreadCount)));
-        if (m_threadCountSelectedValue != *count)
-            Logger::log(QStringLiteral("线程个数无效: %1, 使用 %2").arg(*count).arg(m_threadCountSelectedValue));
-    } else {
-        m_threadCountSelectedValue = defaultThreadCount;
-        cache()->setInt(QLatin1String(CacheKey::threadCountIntervalKey), m_threadCountSelectedValue);
-    }
-    setThreadCount(m_threadCountSelectedValue);
-    Logger::log(QStringLiteral("初始化线程个数:") + QString::number(m_threadCountSelectedValue));
-
-    if (const auto window = cache()->getInt(QLatin1String(CacheKey::inFlightAddressesKey))) {
-        setInFlightAddresses(int(qBound(qint64(1), *window, qint64(maximumInFlightAddresses))));
-        if (inFlightAddresses() != *window)
-            Logger::log(QStringLiteral("同时扫描的地址数无效: %1, 使用 %2").arg(*window).arg(inFlightAddresses()));
-    } else {
-        setInFlightAddresses(defaultInFlightAddresses);
-        cache()->setInt(QLatin1String(CacheKey::inFlightAddressesKey), defaultInFlightAddresses);
-    }
-
-    std::optional<QString> delay = cache()->getString(QLatin1String(CacheKey::threadDelayIntervalKey));
-    if (!delay) {
-        delay = secondsText(0.2);
-        cache()->setString(QLatin1String(CacheKey::threadDelayIntervalKey), *delay);
-    }
-    bool ok = false;
-    const double seconds = delay->trimmed().toDouble(&ok);
-    m_threadDelay = ok && std::isfinite(seconds) && seconds >= 0 ? seconds : 0.2;
-    if (m_threadDelay != seconds)
-        Logger::log(QStringLiteral("线程延迟无效: ") + *delay + QStringLiteral(", 使用 ") + secondsText(m_threadDelay));
-    Logger::log(QStringLiteral("初始化线程延迟:") + secondsText(m_threadDelay));
+    m_enableScanLoop = AppSettings::enableLoop.get();
+    m_pools.load();
+    m_triggers.load();
+    m_schedules.load();
+    loadScanSettings();
 
     m_initialised = true;
     startScheduleJobs();
@@ -178,9 +93,9 @@ void PlaceService::transact(const std::function<void()> &change) {
     const auto current = m_currentPlace;
     const auto segments = m_networkSegmentMap;
     const auto fields = m_fieldList;
-    const auto pools = m_poolList;
-    const auto triggers = m_triggerList;
-    const auto schedules = m_scheduleList;
+    const auto pools = m_pools;
+    const auto triggers = m_triggers;
+    const auto schedules = m_schedules;
     const bool loop = m_enableScanLoop;
     const int interval = m_autoScanSelectedValue;
     const int workers = m_threadCountSelectedValue;
@@ -193,9 +108,9 @@ void PlaceService::transact(const std::function<void()> &change) {
         m_currentPlace = current;
         m_networkSegmentMap = segments;
         m_fieldList = fields;
-        m_poolList = pools;
-        m_triggerList = triggers;
-        m_scheduleList = schedules;
+        m_pools = pools;
+        m_triggers = triggers;
+        m_schedules = schedules;
         m_enableScanLoop = loop;
         m_autoScanSelectedValue = interval;
         m_threadCountSelectedValue = workers;
@@ -211,45 +126,30 @@ void PlaceService::setScheduleJobRunner(ScheduleJobRunner *runner) {
         startScheduleJobs();
 }
 
-void PlaceService::loadPools() {
-    m_poolList.clear();
-    const QJsonArray array = storedArray(CacheKey::poolSettingKey);
-    if (array.isEmpty())
-        return;
-    for (const QJsonValue &item : array) {
-        PoolModel pool = PoolModel::fromJson(item.toObject());
-        if (pool.password)
-            pool.password = SecretBox::open(*pool.password); // plain text of older data comes back unchanged
-        m_poolList.append(pool);
-    }
-    Logger::log(QStringLiteral("矿池配置数据: ") + poolLogText(m_poolList));
-}
+void PlaceService::loadScanSettings() {
+    m_autoScanSelectedValue = clamped(AppSettings::autoScanInterval, 1, 24 * 60, QStringLiteral("自动扫描间隔无效: "));
+    // A hand-edited count of 0 or less would start no worker, and a scan would wait for ever.
+    m_threadCountSelectedValue =
+        clamped(AppSettings::threadCount, 1, maximumThreadCount, QStringLiteral("线程个数无效: "));
+    setThreadCount(m_threadCountSelectedValue);
+    Logger::log(QStringLiteral("初始化线程个数:") + QString::number(m_threadCountSelectedValue));
+    setInFlightAddresses(
+        clamped(AppSettings::inFlightAddresses, 1, maximumInFlightAddresses, QStringLiteral("同时扫描的地址数无效: ")));
 
-void PlaceService::loadTriggers() {
-    m_triggerList.clear();
-    const QJsonArray array = storedArray(CacheKey::triggerSettingKey);
-    if (array.isEmpty())
-        return;
-    for (const QJsonValue &item : array)
-        m_triggerList.append(TriggerModel::fromJson(item.toObject()));
-    Logger::log(QStringLiteral("触发器配置数据: ") + compact(toJsonArray(m_triggerList)));
-}
-
-void PlaceService::loadSchedules() {
-    m_scheduleList.clear();
-    const QJsonArray array = storedArray(CacheKey::scheduleSettingKey);
-    if (array.isEmpty())
-        return;
-    for (const QJsonValue &item : array)
-        m_scheduleList.append(ScheduleModel::fromJson(item.toObject()));
-    Logger::log(QStringLiteral("调度器配置数据: ") + compact(toJsonArray(m_scheduleList)));
+    const QString delay = AppSettings::threadDelay.get();
+    bool ok = false;
+    const double seconds = delay.trimmed().toDouble(&ok);
+    m_threadDelay = ok && std::isfinite(seconds) && seconds >= 0 ? seconds : 0.2;
+    if (m_threadDelay != seconds)
+        Logger::log(QStringLiteral("线程延迟无效: ") + delay + QStringLiteral(", 使用 ") + secondsText(m_threadDelay));
+    Logger::log(QStringLiteral("初始化线程延迟:") + secondsText(m_threadDelay));
 }
 
 void PlaceService::startScheduleJobs() {
-    if (!m_scheduleJobRunner || m_scheduleList.isEmpty())
+    if (!m_scheduleJobRunner || scheduleList().isEmpty())
         return;
     Logger::log(QStringLiteral("[PlaceService] - scheduleList 不为空"));
-    for (const ScheduleModel &schedule : std::as_const(m_scheduleList)) {
+    for (const ScheduleModel &schedule : scheduleList()) {
         try {
             m_scheduleJobRunner->startJob(schedule); // enabled or not: a disabled job skips its runs
         } catch (const std::exception &e) {
@@ -257,28 +157,6 @@ void PlaceService::startScheduleJobs() {
                         QString::fromUtf8(e.what()));
         }
     }
-}
-
-void PlaceService::storePools() {
-    QJsonArray array;
-    for (const PoolModel &pool : std::as_const(m_poolList)) {
-        QJsonObject json = pool.toJson();
-        if (pool.password)
-            json.insert(QStringLiteral("password"), SecretBox::seal(*pool.password));
-        array.append(json);
-    }
-    cache()->setString(QLatin1String(CacheKey::poolSettingKey), compact(array));
-    emit poolListChanged();
-}
-
-void PlaceService::storeTriggers() {
-    cache()->setString(QLatin1String(CacheKey::triggerSettingKey), compact(toJsonArray(m_triggerList)));
-    emit triggerListChanged();
-}
-
-void PlaceService::storeSchedules() {
-    cache()->setString(QLatin1String(CacheKey::scheduleSettingKey), compact(toJsonArray(m_scheduleList)));
-    emit scheduleListChanged();
 }
 
 // --- current farm ---
@@ -326,6 +204,9 @@ void PlaceService::doAddPlace(const Place &place) {
 }
 
 void PlaceService::doDelPlace(const Place &place) {
+    QStringList scheduleIds;
+    for (const ScheduleModel &schedule : getScheduleListByPlaceId(place.id))
+        scheduleIds << schedule.id.value_or(QString());
     transact([&] {
         if (m_currentPlace && m_currentPlace->id == place.id) {
             Logger::log(QStringLiteral("删除了已选择的场地, 将现有场置空"));
@@ -333,13 +214,18 @@ void PlaceService::doDelPlace(const Place &place) {
         }
         m_placeList.removeIf([&](const Place &p) { return p.id == place.id; });
         m_networkSegmentMap.remove(place.id);
-        m_triggerList.removeIf([&](const TriggerModel &t) { return t.placeId == place.id; });
         // The farm itself first: were the triggers written first and the farm not, its triggers would be gone.
         saveSettingConfig();
-        storeTriggers();
+        m_triggers.removeWhere([&](const TriggerModel &t) { return t.placeId == place.id; });
+        m_schedules.removeWhere([&](const ScheduleModel &s) { return s.placeId == place.id; });
     });
+    // A schedule of a farm that is gone would keep acting on machines nobody manages any more.
+    for (const QString &id : std::as_const(scheduleIds))
+        stopScheduleJob(id);
     emit placesChanged();
     emit segmentsChanged();
+    emit triggerListChanged();
+    emit scheduleListChanged();
     // The addresses go only once the settings no longer name the farm, so none is missing for a farm that stays.
     if (m_scanIpDao) {
         try {
@@ -391,6 +277,10 @@ std::optional<QString> PlaceService::addSegmentWithAddresses(const Place &place,
         return invalid;
     const QString text = segment.trimmed();
     const QString description = desc.trimmed();
+    if (findSegment(place.id, text)) {
+        Logger::log(QStringLiteral("网段已存在: ") + text);
+        return QStringLiteral("网段已存在");
+    }
     QList<ScanIpModel> addresses;
     try {
         addresses = ParseIpUtils::parseIpSegment(text, place.id);
@@ -398,33 +288,29 @@ std::optional<QString> PlaceService::addSegmentWithAddresses(const Place &place,
         Logger::log(QStringLiteral("doAddSegment 执行新增网段出现异常: ") + QString::fromUtf8(e.what()));
         return QStringLiteral("网段不合法请检查格式");
     }
+    // The farm has no segment of this text, so every address of the text stored below is this segment's own: an
+    // add that fails half-way takes them all back.
+    const auto dropAddresses = [&] {
+        try {
+            m_scanIpDao->delScanIp(place.id, text);
+        } catch (const DbError &e) {
+            Logger::log(QStringLiteral("doAddSegment 撤销网段地址失败: ") + e.message());
+        }
+    };
     if (m_scanIpDao) {
         try {
             m_scanIpDao->saveBatchScanIp(addresses);
         } catch (const DbError &e) {
             Logger::log(QStringLiteral("doAddSegment 执行新增网段出现异常: ") + e.message());
-            // Chunks stored before the failure would be orphans unless the farm already has this segment.
-            if (!findSegment(place.id, text)) {
-                try {
-                    m_scanIpDao->delScanIp(place.id, text);
-                } catch (const DbError &) {
-                }
-            }
+            dropAddresses();
             return QStringLiteral("请重试");
         }
     }
-    const bool known = findSegment(place.id, text) != nullptr;
     try {
         addNetworkSegment(place, text, description);
     } catch (const std::exception &) {
-        // The segment is not in the settings: its addresses must not stay behind in the table.
-        if (m_scanIpDao && !known) {
-            try {
-                m_scanIpDao->delScanIp(place.id, text);
-            } catch (const DbError &e) {
-                Logger::log(QStringLiteral("doAddSegment 撤销网段地址失败: ") + e.message());
-            }
-        }
+        if (m_scanIpDao)
+            dropAddresses();
         throw;
     }
     Logger::log(QStringLiteral("新增的网段保存完毕: ") + text + QLatin1Char(' ') + description + QLatin1Char(' '));
@@ -495,57 +381,40 @@ QStringList PlaceService::currentEnableSegment() const {
 // --- pools ---
 
 void PlaceService::addPool(const PoolModel &pool) {
-    transact([&] {
-        m_poolList.append(pool);
-        storePools();
-    });
+    transact([&] { m_pools.add(pool); });
+    emit poolListChanged();
 }
 
 void PlaceService::editPool(const PoolModel &pool) {
-    transact([&] {
-        const auto it =
-            std::find_if(m_poolList.begin(), m_poolList.end(), [&](const PoolModel &p) { return p.id == pool.id; });
-        if (it != m_poolList.end())
-            *it = pool;
-        storePools();
-    });
+    transact([&] { m_pools.replaceById(pool); });
+    emit poolListChanged();
 }
 
 void PlaceService::delPool(const PoolModel &pool) {
-    transact([&] {
-        m_poolList.removeIf([&](const PoolModel &p) { return p.id == pool.id; });
-        storePools();
-    });
+    transact([&] { m_pools.removeById(pool.id.value_or(QString())); });
+    emit poolListChanged();
 }
 
 // --- triggers ---
 
 void PlaceService::addTrigger(const TriggerModel &trigger) {
-    transact([&] {
-        m_triggerList.append(trigger);
-        storeTriggers();
-    });
+    transact([&] { m_triggers.add(trigger); });
+    emit triggerListChanged();
 }
 
 void PlaceService::delTrigger(const TriggerModel &trigger) {
-    transact([&] {
-        m_triggerList.removeIf([&](const TriggerModel &t) { return t.id == trigger.id; });
-        storeTriggers();
-    });
+    transact([&] { m_triggers.removeById(trigger.id.value_or(QString())); });
+    emit triggerListChanged();
 }
 
 void PlaceService::enableTrigger(const QString &id, bool flag) {
-    transact([&] {
-        for (TriggerModel &t : m_triggerList)
-            if (t.id == id)
-                t.enable = flag;
-        storeTriggers();
-    });
+    transact([&] { m_triggers.enableById(id, flag); });
+    emit triggerListChanged();
 }
 
 QList<TriggerModel> PlaceService::getTriggerListByPlaceId(const QString &placeId) const {
     QList<TriggerModel> list;
-    for (const TriggerModel &t : m_triggerList)
+    for (const TriggerModel &t : triggerList())
         if (t.placeId == placeId)
             list << t;
     return list;
@@ -566,10 +435,8 @@ QList<TriggerModel> PlaceService::currPlaceEnableTriggerList() const {
 // --- schedules ---
 
 bool PlaceService::addSchedule(const ScheduleModel &schedule) {
-    transact([&] {
-        m_scheduleList.append(schedule);
-        storeSchedules();
-    });
+    transact([&] { m_schedules.add(schedule); });
+    emit scheduleListChanged();
     if (!m_scheduleJobRunner)
         return true;
     try {
@@ -582,10 +449,12 @@ bool PlaceService::addSchedule(const ScheduleModel &schedule) {
 }
 
 void PlaceService::delSchedule(const QString &id) {
-    transact([&] {
-        m_scheduleList.removeIf([&](const ScheduleModel &s) { return s.id == id; });
-        storeSchedules();
-    });
+    transact([&] { m_schedules.removeById(id); });
+    emit scheduleListChanged();
+    stopScheduleJob(id);
+}
+
+void PlaceService::stopScheduleJob(const QString &id) {
     if (!m_scheduleJobRunner)
         return;
     try {
@@ -596,17 +465,20 @@ void PlaceService::delSchedule(const QString &id) {
 }
 
 void PlaceService::enableSchedule(const QString &id, bool flag) {
-    transact([&] {
-        for (ScheduleModel &s : m_scheduleList)
-            if (s.id == id)
-                s.enable = flag;
-        storeSchedules();
-    });
+    transact([&] { m_schedules.enableById(id, flag); });
+    emit scheduleListChanged(); // a run of a schedule switched off stops on hearing it
+}
+
+std::optional<ScheduleModel> PlaceService::scheduleById(const QString &id) const {
+    for (const ScheduleModel &s : scheduleList())
+        if (s.id == id)
+            return s;
+    return std::nullopt;
 }
 
 QList<ScheduleModel> PlaceService::getScheduleListByPlaceId(const QString &placeId) const {
     QList<ScheduleModel> list;
-    for (const ScheduleModel &s : m_scheduleList)
+    for (const ScheduleModel &s : scheduleList())
         if (s.placeId == placeId)
             list << s;
     return list;
@@ -621,7 +493,7 @@ QList<ScheduleModel> PlaceService::currPlaceScheduleList() const {
 void PlaceService::changeAutoScan(int minutes) {
     transact([&] {
         m_autoScanSelectedValue = minutes;
-        cache()->setInt(QLatin1String(CacheKey::autoScanIntervalKey), minutes);
+        AppSettings::autoScanInterval.set(minutes);
         emit scanSettingsChanged();
     });
 }
@@ -632,7 +504,7 @@ void PlaceService::changeAutoScanThreadCount(int count) {
         count = threadCount();
         m_threadCountSelectedValue = count;
         Logger::log(QStringLiteral("默认扫描线程数修改为:") + QString::number(count));
-        cache()->setInt(QLatin1String(CacheKey::threadCountIntervalKey), count);
+        AppSettings::threadCount.set(count);
         emit scanSettingsChanged();
     });
 }
@@ -641,14 +513,14 @@ void PlaceService::changeThreadDelay(double seconds) {
     transact([&] {
         m_threadDelay = seconds;
         Logger::log(QStringLiteral("默认扫描线程延迟数修改为:") + secondsText(seconds));
-        cache()->setString(QLatin1String(CacheKey::threadDelayIntervalKey), secondsText(seconds));
+        AppSettings::threadDelay.set(secondsText(seconds));
         emit scanSettingsChanged();
     });
 }
 
 void PlaceService::updateScanLoop(bool flag) {
     transact([&] {
-        cache()->setBool(QLatin1String(CacheKey::enableLoopKey), flag);
+        AppSettings::enableLoop.set(flag);
         m_enableScanLoop = flag;
         emit enableScanLoopChanged(flag);
     });

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/app_settings.h"
 #include "model/app_setting_model.h"
 #include "model/pool_model.h"
 #include "model/schedule_model.h"
 #include "model/trigger_model.h"
+#include "service/pool_list_codec.h"
+#include "service/stored_list.h"
 
 #include <QList>
 #include <QMap>
@@ -33,12 +36,12 @@ public:
 class PlaceService : public QObject {
     Q_OBJECT
 public:
-    static constexpr int defaultThreadCount = 30;
+    static constexpr int defaultThreadCount = AppSettings::defaultThreadCount;
     // Worker counts read or set are kept within [1, maximumThreadCount].
     static constexpr int maximumThreadCount = 1000;
     // Addresses a scan (and machines a batch command) keeps in flight at once, over all its workers; kept within
     // [1, maximumInFlightAddresses].
-    static constexpr int defaultInFlightAddresses = 4096;
+    static constexpr int defaultInFlightAddresses = AppSettings::defaultInFlightAddresses;
     static constexpr int maximumInFlightAddresses = 65536;
 
     // scanIpDao holds the farms' expanded addresses; it may be null where no address is kept (then none is touched).
@@ -64,9 +67,11 @@ public:
     const QList<Place> &placeList() const { return m_placeList; }
     const QMap<QString, NetworkSegment> &networkSegmentMap() const { return m_networkSegmentMap; }
     const QList<CustomField> &fieldList() const { return m_fieldList; }
-    const QList<PoolModel> &poolList() const { return m_poolList; }
-    const QList<TriggerModel> &triggerList() const { return m_triggerList; }
-    const QList<ScheduleModel> &scheduleList() const { return m_scheduleList; }
+    const QList<PoolModel> &poolList() const { return m_pools.items(); }
+    const QList<TriggerModel> &triggerList() const { return m_triggers.items(); }
+    const QList<ScheduleModel> &scheduleList() const { return m_schedules.items(); }
+    // The schedule with that id as stored now, absent when it has been deleted.
+    std::optional<ScheduleModel> scheduleById(const QString &id) const;
     bool enableScanLoop() const { return m_enableScanLoop; }
     const QList<int> &autoScanList() const { return m_autoScanList; }
     int autoScanSelectedValue() const { return m_autoScanSelectedValue; }
@@ -84,7 +89,7 @@ public:
 
     // --- farms ---
     void doAddPlace(const Place &place);
-    // Removes the farm, its segments, its triggers and its stored addresses; its schedules stay.
+    // Removes the farm, its segments, its triggers, its schedules (their jobs stop) and its stored addresses.
     // Throws DbError after saving when the addresses could not be deleted.
     void doDelPlace(const Place &place);
     void saveSettingConfig();
@@ -93,7 +98,8 @@ public:
     // Appends an enabled segment to the farm (no duplicate check, no addresses).
     void addNetworkSegment(const Place &place, const QString &segment, const QString &desc);
     // The settings screen's and the command line's way to add a segment: validates, expands, stores the addresses,
-    // then adds the segment. Returns absent on success, else the message key of the reason; nothing is stored then.
+    // then adds the segment. Returns absent on success, else the message key of the reason ("网段已存在" for a text
+    // the farm already has: deleting one copy would take the addresses of both); nothing is stored then.
     std::optional<QString> addSegmentWithAddresses(const Place &place, const QString &segment, const QString &desc);
     // Removes the first segment with exactly that text and every stored address of that text.
     void delNetworkSegment(const QString &placeId, const QString &segment);
@@ -146,13 +152,9 @@ private:
     void transact(const std::function<void()> &change);
     QString resolvePlaceId(const QString &placeId) const;
     Segment *findSegment(const QString &placeId, const QString &segment);
-    void loadPools();
-    void loadTriggers();
-    void loadSchedules();
+    void loadScanSettings();
     void startScheduleJobs();
-    void storePools();
-    void storeTriggers();
-    void storeSchedules();
+    void stopScheduleJob(const QString &id);
 
     ScanIpDao *m_scanIpDao;
     ScheduleJobRunner *m_scheduleJobRunner = nullptr;
@@ -162,9 +164,9 @@ private:
     QList<Place> m_placeList;
     QMap<QString, NetworkSegment> m_networkSegmentMap;
     QList<CustomField> m_fieldList;
-    QList<PoolModel> m_poolList;
-    QList<TriggerModel> m_triggerList;
-    QList<ScheduleModel> m_scheduleList;
+    StoredList<PoolModel, PoolListCodec> m_pools{CacheKey::poolSettingKey, "矿池配置数据: "};
+    StoredList<TriggerModel> m_triggers{CacheKey::triggerSettingKey, "触发器配置数据: "};
+    StoredList<ScheduleModel> m_schedules{CacheKey::scheduleSettingKey, "调度器配置数据: "};
 
     bool m_enableScanLoop = true; // until loaded
     QList<int> m_autoScanList{5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};

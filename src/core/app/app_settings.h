@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/hi_cache_keys.h"
+#include "app/setting_value.h"
+
+// The typed settings of the farm configuration and the machine table: each key once, with its kind and its default.
+namespace AppSettings {
+
+inline constexpr int defaultThreadCount = 30;
+inline constexpr int defaultInFlightAddresses = 4096;
+
+// Minutes between automatic re-scans: the first of the offered intervals.
+inline const SettingValue<qint64> autoScanInterval{CacheKey::autoScanIntervalKey, 5};
+// Parallel scan and command workers.
+inline const SettingValue<qint64> threadCount{CacheKey::threadCountIntervalKey, defaultThreadCount};
+// Addresses a scan keeps in flight at once, over all its workers.
+inline const SettingValue<qint64> inFlightAddresses{CacheKey::inFlightAddressesKey, defaultInFlightAddresses};
+// Seconds between a worker's reboot or wake commands, as decimal text.
+inline const SettingValue<QString> threadDelay{CacheKey::threadDelayIntervalKey, QStringLiteral("0.2")};
+// The auto-scan loop: off, and nothing written until the operator switches it.
+inline const SettingValue<bool> enableLoop{CacheKey::enableLoopKey, false, SettingValue<bool>::OnFirstRead::KeepAbsent};
+// 1 Celsius, 2 Fahrenheit; the settings screen writes it when it opens, the table reads an absent one as Celsius.
+inline const SettingValue<qint64> tempUnit{CacheKey::tempUnitKey, 1};
+
+} // namespace AppSettings

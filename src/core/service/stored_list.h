@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/logger.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// The JSON array stored under a settings key and its way back.
+namespace StoredArray {
+
+// Empty when the key is absent or holds an empty text. Text that is not a JSON array throws SettingsFormatError.
+QJsonArray read(const char *key);
+// Throws SettingsWriteError when the store cannot be written.
+void write(const char *key, const QJsonArray &array);
+QString compact(const QJsonArray &array);
+
+} // namespace StoredArray
+
+// How the items of a stored list are written to the store and to the log: their JSON form, unless a list needs
+// another (pool passwords are sealed at rest and masked in the log).
+template <typename T> struct PlainJsonCodec {
+    static QJsonObject toStored(const T &item) { return item.toJson(); }
+    static T fromStored(const QJsonObject &json) { return T::fromJson(json); }
+    static QJsonObject toLog(const T &item) { return item.toJson(); }
+};
+
+// A list of records kept as one JSON array under one settings key (pools, triggers, schedules): load, store, add,
+// delete and enable by id. Each change is stored at once; a store that fails throws and leaves the change in the
+// list, for the owner to put back (PlaceService::transact). A plain value: copying it copies the records.
+template <typename T, typename Codec = PlainJsonCodec<T>> class StoredList {
+public:
+    // `logLabel` begins the log line written when a non-empty list is loaded ("矿池配置数据: ").
+    StoredList(const char *key, const char *logLabel) : m_key(key), m_logLabel(logLabel) {}
+
+    const QList<T> &items() const { return m_items; }
+
+    // Replaces the records with the stored ones and logs them when there are any.
+    void load() {
+        m_items.clear();
+        const QJsonArray array = StoredArray::read(m_key);
+        for (const QJsonValue &item : array)
+            m_items.append(Codec::fromStored(item.toObject()));
+        if (!m_items.isEmpty())
+            Logger::log(QString::fromUtf8(m_logLabel) + logText());
+    }
+    void store() const {
+        QJsonArray array;
+        for (const T &item : m_items)
+            array.append(Codec::toStored(item));
+        StoredArray::write(m_key, array);
+    }
+    QString logText() const {
+        QJsonArray array;
+        for (const T &item : m_items)
+            array.append(Codec::toLog(item));
+        return StoredArray::compact(array);
+    }
+
+    void add(const T &item) {
+        m_items.append(item);
+        store();
+    }
+    // Replaces the first record with the item's id (none matching changes nothing) and stores.
+    void replaceById(const T &item) {
+        for (T &existing : m_items) {
+            if (existing.id == item.id) {
+                existing = item;
+                break;
+            }
+        }
+        store();
+    }
+    void removeById(const QString &id) {
+        removeWhere([&](const T &item) { return item.id == id; });
+    }
+    void removeWhere(const std::function<bool(const T &)> &matches) {
+        m_items.removeIf(matches);
+        store();
+    }
+    void enableById(const QString &id, bool flag) {
+        for (T &item : m_items)
+            if (item.id == id)
+                item.enable = flag;
+        store();
+    }
+
+private:
+    const char *m_key;
+    const char *m_logLabel;
+    QList<T> m_items;
+};
