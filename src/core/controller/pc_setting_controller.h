@@ -14,10 +14,16 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 
 class ConfigService;
 class PcHomeController;
+class PlaceService;
+class UiPort;
+struct UiText;
 
 // Applies and reports the window's theme; the desktop implements it, the command line has none.
 class ThemeChooser {
@@ -196,6 +202,23 @@ signals:
     void regionChanged(const QString &regionId);
 
 private:
+    PlaceService &places() const { return *m_services.home.place; }
+    UiPort &ui() const { return *m_services.home.ui; }
+    ConfigService *config() const;
+    bool fahrenheit() const { return m_tempUnit == 2; }
+    void redraw(std::initializer_list<QLatin1String> regions);
+    // What the person is told when a change could not be stored.
+    static UiText failureText(const std::exception &error);
+    // Runs one change behind the loading overlay: success when it returns, else the error logged after `errorLog`
+    // and shown; the overlay is dismissed either way. True when the change went through.
+    bool store(const QString &errorLog, const std::function<void()> &change, int successDelayMs = 0);
+    // The standard delete confirmation; `onOk` runs only for "确定".
+    void confirmDelete(const QString &message, std::function<void()> onOk);
+    // The chosen farm's lists again after a change (absent while no farm is chosen).
+    void reloadTempLists();
+    // Tells the person there is no farm to add to; true when there is a target farm.
+    bool requireTargetPlace();
+
     Services m_services;
     int m_selectedCategoryIndex = 0;
     QString m_tempPlaceId;

@@ -1,0 +1,153 @@
+// The General page of the settings screen: scan interval and loop, worker count, theme, language, temperature unit
+// and the log-monitoring row.
+#include "controller/pc_setting_controller.h"
+
+#include "app/hi_cache.h"
+#include "app/hi_cache_keys.h"
+#include "app/logger.h"
+#include "controller/monitor_log_controller.h"
+#include "controller/pc_home_controller.h"
+#include "port/ui_port.h"
+#include "port/view_regions.h"
+#include "service/config_service.h"
+#include "service/place_service.h"
+
+#include <QDir>
+
+QList<int> PcSettingController::autoScanList() const {
+    return places().autoScanList();
+}
+
+int PcSettingController::autoScanSelectedValue() const {
+    return places().autoScanSelectedValue();
+}
+
+bool PcSettingController::enableScanLoop() const {
+    return places().enableScanLoop();
+}
+
+void PcSettingController::changeAutoScan(int minutes) {
+    // The running timer keeps its interval; the screen only offers the change while the loop is off.
+    store(QStringLiteral("changeAutoScan 修改自动扫描间隔出现异常 - "), [&] { places().changeAutoScan(minutes); });
+    redraw({ViewRegion::basicSetting});
+}
+
+void PcSettingController::switchAutoScanLoop(bool flag) {
+    const bool stored =
+        store(QStringLiteral("switchAutoScanLoop 自动扫描配置出现异常 - "), [&] { places().updateScanLoop(flag); });
+    if (stored) {
+        Logger::log(QStringLiteral("自动扫描配置: flag: ") + (flag ? QStringLiteral("true") : QStringLiteral("false")));
+        if (m_services.table) {
+            if (flag)
+                m_services.table->startScanTimer();
+            else
+                m_services.table->stopScanTimer();
+        }
+    }
+    redraw({ViewRegion::basicSetting});
+}
+
+QList<int> PcSettingController::threadCountList() const {
+    return places().threadCountList();
+}
+
+int PcSettingController::threadCountSelectedValue() const {
+    return places().threadCountSelectedValue();
+}
+
+void PcSettingController::changeThreadCount(int count) {
+    store(QStringLiteral("changeThreadCount 修改线程数量出现异常 - "),
+          [&] { places().changeAutoScanThreadCount(count); });
+    redraw({ViewRegion::basicSetting});
+}
+
+QStringList PcSettingController::themeList() {
+    return {QStringLiteral("Light"), QStringLiteral("Dark"), QStringLiteral("System")};
+}
+
+void PcSettingController::changeTheme(const QString &name) {
+    const std::optional<ThemeMode> mode = ThemeModeStore::fromText(name);
+    if (!mode || !themeList().contains(name))
+        return;
+    m_themeMode = name;
+    // The window takes the theme even when the choice could not be kept for the next start.
+    if (m_services.theme && !m_services.theme->setThemeMode(*mode))
+        ui().alert(QStringLiteral("注意"), QStringLiteral("主题未保存"));
+    redraw({ViewRegion::basicSetting});
+}
+
+QList<QPair<QString, QString>> PcSettingController::languageList() {
+    return {{QStringLiteral("zh"), QStringLiteral("中文")},
+            {QStringLiteral("en"), QStringLiteral("English")},
+            {QStringLiteral("system"), QStringLiteral("System")}};
+}
+
+void PcSettingController::changeLanguage(const QString &code) {
+    const auto known = [&] {
+        for (const auto &[option, label] : languageList())
+            if (option == code)
+                return true;
+        return false;
+    };
+    if (!known())
+        return;
+    ConfigService *service = config();
+    if (!service) {
+        Logger::log(QStringLiteral("changeLanguage 没有配置服务, 语言未切换 ") + code);
+        return;
+    }
+    // "system" follows the computer's language for this run and forgets the stored choice.
+    if (!store(QStringLiteral("changeLanguage 切换语言出现异常 - "), [&] { service->chooseLanguage(code); }))
+        return;
+    m_languageCode = code;
+    if (m_services.table)
+        m_services.table->refreshDataSource();
+    redraw({ViewRegion::pcSetting, ViewRegion::leftNav, ViewRegion::basicSetting});
+}
+
+QList<QPair<int, QString>> PcSettingController::tempUnitList() {
+    return {{1, QStringLiteral(" °C ")}, {2, QStringLiteral(" °F ")}};
+}
+
+void PcSettingController::changeTempUnit(int unit) {
+    if (unit != 1 && unit != 2)
+        return;
+    if (!store(QStringLiteral("changeTempUnit 修改温度单位出现异常 - "),
+               [&] { HiCache::getInstance()->setInt(QLatin1String(CacheKey::tempUnitKey), unit); }))
+        return;
+    m_tempUnit = unit;
+    if (m_services.table)
+        m_services.table->refreshDataSource(); // the temperature columns change unit
+    redraw({ViewRegion::pcSetting, ViewRegion::leftNav, ViewRegion::basicSetting});
+}
+
+QString PcSettingController::getTempUnit() const {
+    try {
+        if (HiCache::getInstance()->getInt(QLatin1String(CacheKey::tempUnitKey)) == 2)
+            return QStringLiteral("°F");
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("读取温度单位出现异常: ") + QString::fromUtf8(error.what()));
+    }
+    return QStringLiteral("°C");
+}
+
+void PcSettingController::openLogFolder() {
+    const QString folder = QDir::currentPath() + QStringLiteral("/Documents/machine_logs");
+    QDir().mkpath(folder); // the file manager cannot open a folder that is not there yet
+    if (!ui().openLocalFile(folder))
+        Logger::log(QStringLiteral("openLogFolder 无法打开日志路径 ") + folder);
+}
+
+bool PcSettingController::isMonitoring() const {
+    return m_services.table && m_services.table->monitorLogs().isMonitoring();
+}
+
+double PcSettingController::monitorProgress() const {
+    return m_services.table ? m_services.table->monitorLogs().monitorProgress() : 0;
+}
+
+void PcSettingController::stopMonitorLog() {
+    if (m_services.table)
+        m_services.table->monitorLogs().stopMonitorLog();
+    redraw({ViewRegion::basicSetting});
+}
