@@ -309,25 +309,33 @@ void PcSettingController::doDelSegment(const QString &segment) {
 bool PcSettingController::doAddSegment(const QString &segment, const QString &description) {
     if (!requireTargetPlace())
         return false;
-    if (const std::optional<QString> invalid = segmentError(segment)) {
+    const QString text = segment.trimmed();
+    if (const std::optional<QString> invalid = segmentError(text)) {
         ui().alert(QStringLiteral("注意"), *invalid);
         return false;
     }
     const Place place = *targetPlace();
     std::optional<QString> refusal;
-    const bool stored = store(QStringLiteral("doAddSegment 执行新增网段出现异常: "), [&] {
+    ui().showLoading();
+    try {
         // Validates, refuses a segment the farm already has, stores the addresses, then the segment.
-        refusal = places().addSegmentWithAddresses(place, segment, description);
-        if (!refusal)
-            Logger::log(QStringLiteral("新增的网段保存完毕: ") + segment.trimmed() + QLatin1Char(' ') +
-                        description.trimmed() + QLatin1Char(' '));
-    });
+        refusal = places().addSegmentWithAddresses(place, text, description);
+        if (!refusal) {
+            Logger::log(QStringLiteral("新增的网段保存完毕: ") + text + QLatin1Char(' ') + description.trimmed() +
+                        QLatin1Char(' '));
+            ui().loadingSuccess();
+        }
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("doAddSegment 执行新增网段出现异常: ") + errorText(error));
+        ui().loadingError(failureText(error));
+        refusal = QString();
+    }
+    ui().dismissLoading();
     if (refusal) {
-        ui().alert(QStringLiteral("注意"), *refusal);
+        if (!refusal->isEmpty())
+            ui().alert(QStringLiteral("注意"), *refusal);
         return false;
     }
-    if (!stored)
-        return false;
     redraw({ViewRegion::scanIpSetting});
     ui().closeSheet(SheetId::scanIpSettings);
     return true;
