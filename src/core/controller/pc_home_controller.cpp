@@ -13,6 +13,7 @@
 #include "controller/miner_console_opener.h"
 #include "controller/monitor_log_controller.h"
 #include "controller/scan_census_text.h"
+#include "controller/schedule_jobs.h"
 #include "controller/send_command_controller.h"
 #include "controller/simple_command_flow.h"
 #include "controller/switch_mode_controller.h"
@@ -45,6 +46,8 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
       m_export(std::make_unique<ExportController>(services, m_table.get(), m_columns.get(), m_detail.get())),
       m_console(std::make_unique<MinerConsoleOpener>(services)) {
     m_monitorLog = std::make_unique<MonitorLogController>(services, m_table.get());
+    m_scheduleJobs = std::make_unique<ScheduleJobs>(services.place, services.machineDao, m_runner.get(),
+                                                    [this] { return isScanning(); });
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadIntervalMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
@@ -85,6 +88,8 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
 }
 
 PcHomeController::~PcHomeController() {
+    if (m_services.place && m_services.place->scheduleJobRunner() == m_scheduleJobs.get())
+        m_services.place->setScheduleJobRunner(nullptr);
     if (ServiceRegistry::find<PcHomeController>() == this)
         ServiceRegistry::remove<PcHomeController>();
 }
@@ -105,6 +110,8 @@ void PcHomeController::onInit() {
     m_table->countRecords();
     m_autoScan->stopScanTimer();
     m_autoScan->startScanTimer();
+    if (m_services.place)
+        m_services.place->setScheduleJobRunner(m_scheduleJobs.get());
     emit regionChanged(ViewRegion::pcHome);
     notifyTable();
     emit regionChanged(ViewRegion::segmentButton);
@@ -112,6 +119,9 @@ void PcHomeController::onInit() {
 
 void PcHomeController::onClose() {
     m_autoScan->stopScanTimer();
+    if (m_services.place && m_services.place->scheduleJobRunner() == m_scheduleJobs.get())
+        m_services.place->setScheduleJobRunner(nullptr);
+    m_scheduleJobs->stopAllJobs();
     m_scan->cancel();
     m_changeIp->reset();
     m_runner->cancelAll();

@@ -19,6 +19,7 @@ class MachineDetailRefresh;
 class MinerConsoleOpener;
 class MonitorLogController;
 class ScanCoordinator;
+class ScheduleJobs;
 class SendCommandController;
 class SimpleCommandFlow;
 class SwitchModeController;
@@ -37,7 +38,8 @@ public:
 
     static PcHomeController *to();
 
-    // Creation steps: makes the monitoring folder, loads page 1, counts and starts the auto-scan timer.
+    // Creation steps: makes the monitoring folder, loads page 1, counts, starts the auto-scan timer and runs the
+    // schedules' jobs. onClose stops the timer, the jobs and every batch.
     void onInit();
     void onClose();
 
@@ -55,6 +57,7 @@ public:
     MonitorLogController &monitorLogs() { return *m_monitorLog; }
     ExportController &exports() { return *m_export; }
     MinerConsoleOpener &consoles() { return *m_console; }
+    ScheduleJobs &scheduleJobs() { return *m_scheduleJobs; }
 
     // Scanning
     void reScan();
@@ -146,7 +149,8 @@ private:
     std::unique_ptr<MonitorLogController> m_monitorLog;
     std::unique_ptr<ExportController> m_export;
     std::unique_ptr<MinerConsoleOpener> m_console;
-    QStringList m_sheetStack; // sheets this controller opened, the one in front last
+    std::unique_ptr<ScheduleJobs> m_scheduleJobs; // the sleep/wake schedules, run from onInit to onClose
+    QStringList m_sheetStack;                     // sheets this controller opened, the one in front last
     qint64 m_detailId = 0;
     QTimer m_reloadTimer;
     bool m_reloadPending = false;

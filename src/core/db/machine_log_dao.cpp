@@ -310,6 +310,35 @@ std::optional<MachineLogModel> MachineLogDao::selectOneByTime(const QString &pla
     return rows.isEmpty() ? std::nullopt : std::optional<MachineLogModel>(rows.first());
 }
 
+QList<MachineLogModel> MachineLogDao::getRandomMachineLogList(const QString &placeId, const QString &action,
+                                                              int count) {
+    QString condition;
+    QVariantList values{placeId};
+    if (action == QLatin1String("1")) {
+        condition = QStringLiteral("systemstatu LIKE ?");
+        values << QStringLiteral("%In Work%");
+    } else if (action == QLatin1String("2")) {
+        // A record without a CPU value is never woken: which form of the command it takes is unknown.
+        condition = QStringLiteral("(softoff = '5' AND cpu IS NOT NULL AND cpu != '' AND cpu != 'Q905') OR "
+                                   "(softoff = '4' AND systemstatu LIKE ? AND cpu = 'Q905')");
+        values << QStringLiteral("%In_Idle%");
+    } else {
+        throw DbError(QStringLiteral("未知的调度操作: ") + action);
+    }
+    const QString sql = QStringLiteral("SELECT * FROM ") + TableName::machineLog +
+                        QStringLiteral(" WHERE placeId = ? AND (") + condition +
+                        QStringLiteral(") ORDER BY RANDOM() LIMIT ?");
+    values << qMax(count, 0); // a negative LIMIT would mean every row
+    Logger::log(QStringLiteral("要查询的随机SQL: ") + sql);
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    Sql::prepare(query, sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    Sql::exec(query);
+    return readAll(query);
+}
+
 void MachineLogDao::cleanMachineLog() {
     QSqlQuery query(m_manager->database());
     Sql::exec(query, QStringLiteral("DELETE FROM ") + TableName::machineLog);

@@ -33,6 +33,10 @@ public:
     MachineLogModel selectById(qint64 id);
     // The farm's row with the oldest updateAt.
     std::optional<MachineLogModel> selectOneByTime(const QString &placeId);
+    // Up to `count` of the farm's machines in random order that a sleep/wake schedule acts on. Action "1" (sleep):
+    // status like "%In Work%". Action "2" (wake): sleep state "5" with a CPU other than Q905, or a Q905 board in
+    // sleep state "4" with a status like "%In_Idle%". Any other action throws DbError.
+    QList<MachineLogModel> getRandomMachineLogList(const QString &placeId, const QString &action, int count);
     void cleanMachineLog();
     // Insert-or-replace by dna (or by id when the record carries one); returns the new row id.
     qint64 saveMachineLog(const MachineLogModel &model);

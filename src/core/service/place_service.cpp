@@ -121,6 +121,10 @@ void PlaceService::transact(const std::function<void()> &change) {
 }
 
 void PlaceService::setScheduleJobRunner(ScheduleJobRunner *runner) {
+    if (m_scheduleJobRunner == runner)
+        return;
+    if (m_scheduleJobRunner)
+        m_scheduleJobRunner->stopAllJobs(); // two runners would run every schedule twice
     m_scheduleJobRunner = runner;
     if (m_initialised)
         startScheduleJobs();

@@ -27,6 +27,8 @@ public:
     virtual void startJob(const ScheduleModel &schedule) = 0;
     // Stops the job of a schedule id so no further run starts; throws when no job runs under that id.
     virtual void stopJob(const QString &scheduleId) = 0;
+    // Stops every job (another runner takes over, or its owner closes).
+    virtual void stopAllJobs() {}
 };
 
 // Owns the operator's configuration: farms, the current farm, segments, pool profiles, alert triggers,
@@ -59,7 +61,10 @@ public:
     // initSetting, then registers the service. Throws SettingsFormatError when a stored value cannot be read.
     void init();
     void initSetting();
+    // Plugs in the runner of the schedule jobs (null: none) and, once initialised, starts every stored schedule's
+    // job on it. A runner that was plugged in before stops all its jobs.
     void setScheduleJobRunner(ScheduleJobRunner *runner);
+    ScheduleJobRunner *scheduleJobRunner() const { return m_scheduleJobRunner; }
 
     // --- state ---
     // The settings document as it would be saved now (usageModel 0, the lists, the current farm).

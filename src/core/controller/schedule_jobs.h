@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/cron_scheduler.h"
+#include "service/place_service.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class BatchCommandRunner;
+class MachineLogDao;
+class MachineOperation;
+
+// The sleep/wake schedules' jobs: one cron scheduler per schedule id, each of whose runs picks machines of the
+// schedule's own farm at random and sends them the sleep or wake command through the batch runner, without a sheet
+// or a summary. A run waits while a scan runs. Deleting or disabling a schedule ends its run at once, also one that
+// waits for a scan or whose commands are under way. Main thread only.
+class ScheduleJobs : public QObject, public ScheduleJobRunner {
+    Q_OBJECT
+public:
+    ScheduleJobs(PlaceService *place, MachineLogDao *machineDao, BatchCommandRunner *runner,
+                 std::function<bool()> isScanning, QObject *parent = nullptr);
+    ~ScheduleJobs() override;
+
+    // Throws std::invalid_argument when the schedule's expression cannot be read. A job already running under the
+    // schedule's id is replaced.
+    void startJob(const ScheduleModel &schedule) override;
+    // Throws std::invalid_argument when no job runs under that id.
+    void stopJob(const QString &scheduleId) override;
+    void stopAllJobs() override;
+
+    // One run of a schedule's job; `done` is called once it has ended, whatever the outcome.
+    void doExecCronJob(const ScheduleModel &schedule, const CronScheduler::Done &done);
+
+    // Where the schedulers take the time from (the local clock unless a test sets its own); for jobs started later.
+    void setClock(CronScheduler::Clock clock) { m_clock = std::move(clock); }
+    // The pause between two looks at a running scan: 10 s, shorter in tests.
+    void setScanWaitMs(int ms) { m_scanWaitMs = ms; }
+
+    QStringList jobIds() const { return m_jobs.keys(); }
+    // The scheduler of a schedule id, or null.
+    const CronScheduler *job(const QString &scheduleId) const { return m_jobs.value(scheduleId); }
+    bool isRunning(const QString &scheduleId) const { return m_runs.contains(scheduleId); }
+
+signals:
+    // A run of the schedule has ended (nothing to do, disabled, stopped, or its batch finished).
+    void runEnded(const QString &scheduleId);
+
+private:
+    struct Run {
+        ScheduleModel schedule;
+        CronScheduler::Done done;
+        QTimer scanWait;
+        QPointer<MachineOperation> batch;
+    };
+
+    bool stillWanted(const QString &scheduleId) const;
+    void proceedWhenNoScan(const QString &scheduleId);
+    void sendCommands(const QString &scheduleId);
+    void endRun(const QString &scheduleId);
+    // Ends the run of a schedule that was deleted or switched off: nothing more is sent.
+    void abortRun(const QString &scheduleId);
+    void onScheduleListChanged();
+    void onBatchFinished(MachineOperation *batch);
+
+    PlaceService *m_place;
+    MachineLogDao *m_machineDao;
+    BatchCommandRunner *m_runner;
+    std::function<bool()> m_isScanning;
+    CronScheduler::Clock m_clock;
+    int m_scanWaitMs = 10 * 1000;
+    QHash<QString, CronScheduler *> m_jobs; // the schedulers, children of this object
+    QHash<QString, std::shared_ptr<Run>> m_runs;
+};
