@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/hi_constant.h"
+#include "app/translation_library.h"
 #include "controller/pc_setting_controller.h"
 #include "db/hi_db_manager.h"
 #include "db/login_credentials_dao.h"
@@ -49,6 +50,7 @@ struct SettingFixture {
         store.clear();
         store.sync();
         QFile::remove(QStringLiteral("log_file1.txt"));
+        TranslationLibrary::instance()->setActiveLanguage(QStringLiteral("en"));
         HiDBManager::closeAll();
         QFile::remove(QStringLiteral("settings.db"));
         HiDBManager *db = HiDBManager::openAt(QStringLiteral("settings.db"));

@@ -1,0 +1,295 @@
+// The settings screen's Mining Pools, Alert Threshold and Schedule pages, driven through the controller with a
+// scripted person.
+#include "app/hi_cache.h"
+#include "app/hi_cache_keys.h"
+#include "port/view_regions.h"
+#include "setting_fixture.h"
+#include "test_env.h"
+
+#include <QDateTime>
+
+using rigwell::test::SettingFixture;
+
+namespace {
+
+PoolFields poolFields(const QString &name, const QString &password = QStringLiteral("p4ss-word")) {
+    return {name,
+            QStringLiteral("acct.1"),
+            QStringLiteral("stratum+tcp://127.0.0.1:3333"),
+            QStringLiteral("stratum+tcp://127.0.0.1:3334"),
+            QStringLiteral("stratum+tcp://127.0.0.1:3335"),
+            password};
+}
+
+ScheduleDraft draft(int hour, int minute, const QStringList &days, const QString &count) {
+    ScheduleDraft d;
+    d.action = QStringLiteral("2");
+    d.hour = hour;
+    d.minute = minute;
+    d.weekdays = days;
+    d.countText = count;
+    return d;
+}
+
+} // namespace
+
+class TestPcSettingLists : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SettingFixture> f;
+
+    // A machine of the current farm scanned `minutesAgo` minutes ago (absent: no scan time).
+    void storeMachine(std::optional<qint64> minutesAgo) {
+        MachineLogModel machine;
+        machine.placeId = f->currentFarm().id;
+        machine.ip = QStringLiteral("127.0.5.1");
+        machine.dna = QStringLiteral("dna-1");
+        if (minutesAgo)
+            machine.updateAt = QDateTime::currentMSecsSinceEpoch() - *minutesAgo * 60000;
+        f->machines->saveMachineLog(machine);
+    }
+
+private slots:
+    void init() { f = std::make_unique<SettingFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void poolsAddEditCopyDelete() {
+        QVERIFY(!f->controller->addPool(poolFields(QStringLiteral("main"), QString()))); // every field is required
+        QVERIFY(f->place->poolList().isEmpty());
+
+        f->controller->openPoolSheet();
+        QVERIFY(f->ui.isSheetOpen(SheetId::poolSettings));
+        QVERIFY(f->controller->addPool(poolFields(QStringLiteral("main"))));
+        QVERIFY(!f->ui.isSheetOpen(SheetId::poolSettings));
+        QCOMPARE(f->place->poolList().size(), 1);
+        const PoolModel first = f->place->poolList().first();
+        QCOMPARE(first.password, std::optional<QString>(QStringLiteral("p4ss-word")));
+
+        f->controller->openPoolSheet(first);
+        QCOMPARE(f->controller->editingPool(), std::optional<PoolModel>(first));
+        PoolFields changed = poolFields(QStringLiteral("renamed"), QStringLiteral("n3w-pass"));
+        changed.worker = QStringLiteral("acct.2");
+        QVERIFY(f->controller->editPool(first, changed));
+        const PoolModel edited = f->place->poolList().first();
+        QCOMPARE(edited.id, first.id);
+        QCOMPARE(edited.name, first.name); // the name cannot change while editing
+        QCOMPARE(edited.worker, std::optional<QString>(QStringLiteral("acct.2")));
+        QCOMPARE(edited.password, std::optional<QString>(QStringLiteral("n3w-pass")));
+
+        f->controller->copyPool(edited);
+        QCOMPARE(f->place->poolList().size(), 2);
+        PoolModel copy = f->place->poolList().last();
+        QVERIFY(copy.id != edited.id);
+        copy.id = edited.id;
+        QCOMPARE(copy, edited);
+
+        f->ui.confirmAnswer = false;
+        f->controller->delPool(edited);
+        QCOMPARE(f->place->poolList().size(), 2);
+        f->ui.confirmAnswer = true;
+        f->controller->delPool(edited);
+        QCOMPARE(f->ui.confirmations.last(), qMakePair(QStringLiteral("确认删除"), QStringLiteral("确认删除矿池吗")));
+        QCOMPARE(f->place->poolList().size(), 1);
+        const QString log = f->log();
+        QVERIFY(log.contains(QStringLiteral("删除矿池  ")) && log.contains(QStringLiteral("编辑矿池  ")));
+        QVERIFY(!log.contains(QStringLiteral("p4ss-word")) && !log.contains(QStringLiteral("n3w-pass")));
+    }
+
+    void triggerAdd_data() {
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<QString>("description");
+        QTest::newRow("pool by position") << "1" << 1 << ""
+                                          << "backup"
+                                          << "Pool Greater than backup";
+        QTest::newRow("celsius") << "2" << 1 << "40"
+                                 << "40"
+                                 << "Ambient Temperature Greater than 40.00 °C";
+        QTest::newRow("fahrenheit") << "2" << 2 << "104"
+                                    << "40.00"
+                                    << "Ambient Temperature Greater than 104.00 °F";
+        QTest::newRow("not a number") << "2" << 1 << "4O"
+                                      << ""
+                                      << "";
+        QTest::newRow("empty") << "2" << 2 << " "
+                               << ""
+                               << "";
+    }
+    void triggerAdd() {
+        QFETCH(QString, attribute);
+        QFETCH(int, unit);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, description);
+        QVERIFY(f->controller->addPool(poolFields(QStringLiteral("main"))));
+        QVERIFY(f->controller->addPool(poolFields(QStringLiteral("backup"))));
+        f->controller->changeTempUnit(unit);
+        QCOMPARE(f->controller->selectedAttribute(), QStringLiteral("1"));
+        QCOMPARE(f->controller->selectedCondition(), QStringLiteral("4"));
+
+        f->controller->openTriggerSheet();
+        f->controller->setSelectedAttribute(attribute);
+        f->controller->setSelectedCondition(QStringLiteral("1"));
+        f->controller->setSelectedPoolIndex(QStringLiteral("1"));
+        if (attribute == QLatin1String("2"))
+            QCOMPARE(PcSettingController::triggerValueError(typed).has_value(), stored.isEmpty());
+        const bool saved = f->controller->doAddTrigger(typed);
+
+        QCOMPARE(saved, !stored.isEmpty());
+        const QList<TriggerModel> triggers = f->controller->visibleTriggers();
+        QCOMPARE(triggers.size(), saved ? 1 : 0);
+        QCOMPARE(f->ui.isSheetOpen(SheetId::triggerSheet), !saved);
+        if (!saved)
+            return;
+        const TriggerModel trigger = triggers.first();
+        QCOMPARE(trigger.placeId, std::optional<QString>(f->currentFarm().id));
+        QCOMPARE(trigger.triggerValue, std::optional<QString>(stored));
+        QCOMPARE(trigger.enable, std::optional<bool>(true));
+        QCOMPARE(f->controller->triggerDescription(trigger), description);
+        // The next sheet opens on Pool and Greater than.
+        QCOMPARE(f->controller->selectedAttribute(), QStringLiteral("1"));
+        QCOMPARE(f->controller->selectedCondition(), QStringLiteral("1"));
+    }
+
+    void aTemperatureReadsInTheUnitOfTheMoment() {
+        f->controller->changeTempUnit(2);
+        f->controller->setSelectedAttribute(QStringLiteral("2"));
+        QVERIFY(f->controller->doAddTrigger(QStringLiteral("104")));
+        const TriggerModel trigger = f->controller->visibleTriggers().first();
+        QVERIFY(f->log().contains(QStringLiteral("[doAddTrigger]华氏度转换摄氏度，原值为:104,转换后的值为:40.00")));
+        f->controller->changeTempUnit(1);
+        QVERIFY(f->controller->triggerDescription(trigger).endsWith(QStringLiteral(" 40.00 °C")));
+    }
+
+    void triggersNeedAFarmAndAPoolAndAreDeletedAfterConfirmation() {
+        // No pool profile: a pool trigger cannot name one.
+        QVERIFY(!f->controller->doAddTrigger(QString()));
+        QVERIFY(f->place->triggerList().isEmpty());
+        QVERIFY(f->ui.calls.last().startsWith(QStringLiteral("alert:注意|")));
+
+        f->controller->setSelectedAttribute(QStringLiteral("2"));
+        QVERIFY(f->controller->doAddTrigger(QStringLiteral("30")));
+        const TriggerModel trigger = f->place->triggerList().first();
+        f->controller->doEnableTrigger(trigger, false);
+        QCOMPARE(f->place->triggerList().first().enable, std::optional<bool>(false));
+        f->ui.confirmAnswer = true;
+        f->controller->doDelTrigger(trigger);
+        QCOMPARE(f->ui.confirmations.last().second, QStringLiteral("确认删除触发器吗"));
+        QVERIFY(f->place->triggerList().isEmpty());
+
+        f->controller->delPlace(f->currentFarm());
+        f->ui.calls.clear();
+        QVERIFY(!f->controller->doAddTrigger(QStringLiteral("30")));
+        QCOMPARE(f->ui.calls, QStringList{QStringLiteral("alert:注意|请先选择一个场地")});
+    }
+
+    void scheduleSheetOpensOnlyOnFreshData_data() {
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("minutesAgo"); // -1: no machine, -2: a machine without a scan time
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("loop off") << false << 1 << "alert:提示|请确保已开启自动扫描功能";
+        QTest::newRow("no machine") << true << -1 << "alert:提示|请重新扫描之后在尝试设置";
+        QTest::newRow("older than one interval") << true << 6 << "alert:提示|请重新扫描之后在尝试设置";
+        QTest::newRow("scanned in the future") << true << -60 << "alert:提示|请重新扫描之后在尝试设置";
+        QTest::newRow("fresh") << true << 1 << "open:schedule_sheet";
+        QTest::newRow("no scan time") << true << -2 << "open:schedule_sheet";
+    }
+    void scheduleSheetOpensOnlyOnFreshData() {
+        QFETCH(bool, loop);
+        QFETCH(int, minutesAgo);
+        QFETCH(QString, expected);
+        f->place->updateScanLoop(loop); // the interval stays 5 minutes
+        if (minutesAgo == -2)
+            storeMachine(std::nullopt);
+        else if (minutesAgo != -1)
+            storeMachine(minutesAgo);
+        f->ui.calls.clear();
+        f->controller->openScheduleSheet();
+        QCOMPARE(f->ui.calls, QStringList{expected});
+    }
+
+    void scheduleSave_data() {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("code"); // empty: refused
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QStringList>("repeat");
+        const QStringList all{"7", "1", "2", "3", "4", "5", "6"};
+        QTest::newRow("Monday and Friday") << 8 << 30 << QStringList{"5", "1"} << "3"
+                                           << "30 8 * * 1,5" << 3 << QStringList{"周一", "周五"};
+        QTest::newRow("every day") << 23 << 5 << all << "10"
+                                   << "5 23 * * *" << 10 << QStringList{"每天"};
+        QTest::newRow("whole part") << 0 << 0 << QStringList{"7"} << "2.9"
+                                    << "0 0 * * 7" << 2 << QStringList{"周日"};
+        QTest::newRow("below one") << 8 << 30 << all << "0.5"
+                                   << "" << 0 << QStringList();
+        QTest::newRow("not a number") << 8 << 30 << all << "two"
+                                      << "" << 0 << QStringList();
+        QTest::newRow("no count") << 8 << 30 << all << ""
+                                  << "" << 0 << QStringList();
+        QTest::newRow("no day") << 8 << 30 << QStringList() << "3"
+                                << "" << 0 << QStringList();
+    }
+    void scheduleSave() {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(QStringList, days);
+        QFETCH(QString, count);
+        QFETCH(QString, code);
+        QFETCH(int, stored);
+        QFETCH(QStringList, repeat);
+        f->ui.open << QString(SheetId::scheduleSheet);
+        const bool saved = f->controller->scheduleCheckAndSave(draft(hour, minute, days, count));
+        QCOMPARE(saved, !code.isEmpty());
+        QCOMPARE(f->ui.isSheetOpen(SheetId::scheduleSheet), !saved);
+        const QList<ScheduleModel> schedules = f->controller->visibleSchedules();
+        QCOMPARE(schedules.size(), saved ? 1 : 0);
+        if (days.isEmpty())
+            QCOMPARE(f->ui.calls, QStringList{QStringLiteral("alert:提示|请选择星期")});
+        if (!saved)
+            return;
+        const ScheduleModel schedule = schedules.first();
+        QCOMPARE(schedule.scheduleCode, std::optional<QString>(code));
+        QCOMPARE(schedule.count, std::optional<int>(stored));
+        QCOMPARE(schedule.placeId, std::optional<QString>(f->currentFarm().id));
+        QCOMPARE(schedule.action, std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(schedule.time,
+                 std::optional<QString>(
+                     QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'))));
+        QCOMPARE(PcSettingController::repeatKeys(schedule), repeat);
+        QCOMPARE(f->jobs.started, QStringList{*schedule.id});
+        QCOMPARE(f->ui.calls, (QStringList{"loading", "success:", "close:schedule_sheet", "dismiss"}));
+    }
+
+    void aScheduleWhoseJobDidNotStartIsAnErrorButStaysStored() {
+        f->jobs.refuse = true;
+        QVERIFY(!f->controller->scheduleCheckAndSave(draft(8, 30, {"1"}, "3")));
+        QCOMPARE(f->place->scheduleList().size(), 1);
+        QVERIFY(f->ui.calls.contains(QStringLiteral("error:调度任务未启动")));
+        QVERIFY(!f->ui.calls.contains(QStringLiteral("success:")));
+        QCOMPARE(f->ui.calls.last(), QStringLiteral("dismiss"));
+    }
+
+    void schedulesOfTheChosenFarmAreSwitchedAndDeletedThere() {
+        const Place north = f->addFarm(QStringLiteral("north"), QStringLiteral("North"));
+        f->controller->switchTmpPlace(north.id);
+        QVERIFY(f->controller->scheduleCheckAndSave(draft(6, 0, {"1"}, "5")));
+        QCOMPARE(f->controller->visibleSchedules().size(), 1);
+        QCOMPARE(f->controller->visibleSchedules().first().placeId, std::optional<QString>(north.id));
+        QVERIFY(f->place->currPlaceScheduleList().isEmpty());
+
+        const ScheduleModel schedule = f->controller->visibleSchedules().first();
+        f->controller->doEnableSchedule(schedule, false);
+        QCOMPARE(f->controller->visibleSchedules().first().enable, std::optional<bool>(false));
+        f->controller->doDelSchedule(schedule);
+        QCOMPARE(f->ui.confirmations.last().second, QStringLiteral("确认删除调度器吗"));
+        QVERIFY(f->controller->visibleSchedules().isEmpty());
+    }
+};
+
+RIGWELL_TEST_MAIN(TestPcSettingLists)
+#include "test_pc_setting_lists.moc"
