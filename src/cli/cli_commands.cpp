@@ -6,6 +6,7 @@
 #include "cli_batch_commands.h"
 #include "cli_census_commands.h"
 #include "cli_selection.h"
+#include "cli_setting_commands.h"
 #include "console_ui_port.h"
 #include "controller/pc_home_controller.h"
 #include "engine/scan_coordinator.h"
@@ -74,7 +75,7 @@ QString usage() {
         "  segment enable TEXT          include a segment in scans\n"
         "  segment disable TEXT         leave a segment out of scans\n"
         "  segment delete TEXT          delete a segment and its scan addresses\n");
-    return text + CliBatchCommands::usage();
+    return text + CliBatchCommands::usage() + CliSettingCommands::usage();
 }
 
 int scan(ConsoleUiPort &ui, const QStringList &args) {

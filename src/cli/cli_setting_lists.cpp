@@ -1,0 +1,182 @@
+// `rigwell-cli trigger …` and `rigwell-cli schedule …`: a farm's alert triggers and sleep/wake schedules.
+#include "app/hi_constant.h"
+#include "app/translation_library.h"
+#include "cli_setting_commands.h"
+#include "cli_setting_support.h"
+#include "service/place_service.h"
+
+#include <QRegularExpression>
+#include <cstdio>
+
+using namespace CliSettingSupport;
+
+namespace CliSettingCommands {
+namespace {
+
+// gt, lt, eq, ne → the trigger condition codes "1" … "4".
+std::optional<QString> conditionCode(const QString &text) {
+    static const QStringList names{"gt", "lt", "eq", "ne"};
+    const qsizetype at = names.indexOf(text.trimmed().toLower());
+    return at < 0 ? std::nullopt : std::optional<QString>(QString::number(at + 1));
+}
+
+QString enabledText(const std::optional<bool> &enable) {
+    return enable.value_or(false) ? QStringLiteral("enabled") : QStringLiteral("disabled");
+}
+
+int unknownId(const QString &kind, const QString &id) {
+    std::fprintf(stderr, "No %s with id \"%s\" (see: rigwell-cli %s list)\n", qPrintable(kind), qPrintable(id),
+                 qPrintable(kind));
+    return 1;
+}
+
+int addTrigger(Session &session, const QStringList &args) {
+    PcSettingController &controller = session.controller();
+    const QString kind = args.value(1);
+    const std::optional<QString> condition = conditionCode(option(args, QStringLiteral("--condition")).value_or(""));
+    if ((kind != QLatin1String("pool") && kind != QLatin1String("temp")) || !condition)
+        return badUsage();
+    if (!chooseFarm(controller, args))
+        return 1;
+    controller.setSelectedCondition(*condition);
+    QString value;
+    if (kind == QLatin1String("pool")) {
+        controller.setSelectedAttribute(QStringLiteral("1"));
+        const QString name = option(args, QStringLiteral("--pool")).value_or(QString());
+        const QList<PoolModel> pools = controller.poolList();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < pools.size() && at < 0; ++i)
+            if (pools[i].name == name)
+                at = i; // the first profile of that name, as alerts use it
+        if (at < 0) {
+            std::fprintf(stderr, "No pool profile named \"%s\" (see: rigwell-cli pool list)\n", qPrintable(name));
+            return 1;
+        }
+        controller.setSelectedPoolIndex(QString::number(at));
+    } else {
+        controller.setSelectedAttribute(QStringLiteral("2"));
+        value = option(args, QStringLiteral("--value")).value_or(QString());
+        if (const std::optional<QString> error = PcSettingController::triggerValueError(value))
+            return fail(*error, QStringLiteral("--value"));
+    }
+    return session.status(controller.doAddTrigger(value));
+}
+
+std::optional<QStringList> weekdays(const QString &text) {
+    if (text == QLatin1String("all"))
+        return QStringList{"1", "2", "3", "4", "5", "6", "7"};
+    QStringList days;
+    for (const QString &day : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString code = day.trimmed();
+        if (HiConstant::valueOfKey(HiConstant::SCHEDULE_WEEK_LIST(), code).isEmpty())
+            return std::nullopt;
+        days << code;
+    }
+    return days;
+}
+
+int addSchedule(Session &session, const QStringList &args) {
+    PcSettingController &controller = session.controller();
+    ScheduleDraft draft;
+    const QString action = option(args, QStringLiteral("--action")).value_or(QString());
+    if (action != QLatin1String("sleep") && action != QLatin1String("wake"))
+        return badUsage();
+    draft.action = action == QLatin1String("sleep") ? QStringLiteral("1") : QStringLiteral("2");
+    static const QRegularExpression timePattern(QStringLiteral("^([01]?\\d|2[0-3]):([0-5]\\d)$"));
+    const QRegularExpressionMatch time = timePattern.match(option(args, QStringLiteral("--time")).value_or(""));
+    if (!time.hasMatch()) {
+        std::fprintf(stderr, "--time: HH:MM, 00:00 to 23:59\n");
+        return 1;
+    }
+    draft.hour = time.captured(1).toInt();
+    draft.minute = time.captured(2).toInt();
+    const std::optional<QStringList> days = weekdays(option(args, QStringLiteral("--days")).value_or(QString()));
+    if (!days) {
+        std::fprintf(stderr, "--days: 1 (Monday) to 7 (Sunday) separated by commas, or all\n");
+        return 1;
+    }
+    draft.weekdays = *days;
+    draft.countText = option(args, QStringLiteral("--count")).value_or(QString());
+    if (const std::optional<QString> error = PcSettingController::countError(draft.countText))
+        return fail(*error, QStringLiteral("--count"));
+    if (!chooseFarm(controller, args))
+        return 1;
+    // The screen's "新增" checks: the auto scan on and the farm's data fresh.
+    controller.openScheduleSheet();
+    if (session.status() != 0)
+        return 1;
+    return session.status(controller.scheduleCheckAndSave(draft));
+}
+
+} // namespace
+
+int trigger(ConsoleUiPort &ui, const QStringList &args) {
+    const QString action = args.value(0);
+    Session session(ui);
+    PcSettingController &controller = session.controller();
+    if (action == QLatin1String("list")) {
+        if (!chooseFarm(controller, args))
+            return 1;
+        for (const TriggerModel &trigger : controller.visibleTriggers())
+            out(QStringLiteral("%1  %2  %3  %4")
+                    .arg(trigger.id.value_or(QString()),
+                         Translate::text(HiConstant::valueOfKey(HiConstant::triggerAttributeListTxt(),
+                                                                trigger.attribute.value_or(QString()))),
+                         controller.triggerDescription(trigger), enabledText(trigger.enable)));
+        return 0;
+    }
+    if (action == QLatin1String("add"))
+        return addTrigger(session, args);
+    if (action != QLatin1String("enable") && action != QLatin1String("disable") && action != QLatin1String("delete"))
+        return badUsage();
+    for (const TriggerModel &trigger : PlaceService::to()->triggerList()) {
+        if (trigger.id != args.value(1))
+            continue;
+        if (action == QLatin1String("delete"))
+            controller.doDelTrigger(trigger);
+        else
+            controller.doEnableTrigger(trigger, action == QLatin1String("enable"));
+        return session.status();
+    }
+    return unknownId(QStringLiteral("trigger"), args.value(1));
+}
+
+int schedule(ConsoleUiPort &ui, const QStringList &args) {
+    const QString action = args.value(0);
+    Session session(ui);
+    PcSettingController &controller = session.controller();
+    if (action == QLatin1String("list")) {
+        if (!chooseFarm(controller, args))
+            return 1;
+        const QString farm = controller.targetPlace() ? controller.targetPlace()->placeName : QString();
+        for (const ScheduleModel &schedule : controller.visibleSchedules()) {
+            QStringList repeat;
+            for (const QString &key : PcSettingController::repeatKeys(schedule))
+                repeat << Translate::text(key);
+            out(QStringLiteral("%1  %2  %3  %4  %5  count=%6  %7  %8")
+                    .arg(schedule.id.value_or(QString()), farm,
+                         Translate::text(HiConstant::valueOfKey(HiConstant::scheduleActionListTxt(),
+                                                                schedule.action.value_or(QString()))),
+                         schedule.time.value_or(QString()), repeat.join(QStringLiteral(", ")),
+                         QString::number(schedule.count.value_or(0)), enabledText(schedule.enable),
+                         schedule.scheduleCode.value_or(QString())));
+        }
+        return 0;
+    }
+    if (action == QLatin1String("add"))
+        return addSchedule(session, args);
+    if (action != QLatin1String("enable") && action != QLatin1String("disable") && action != QLatin1String("delete"))
+        return badUsage();
+    for (const ScheduleModel &schedule : PlaceService::to()->scheduleList()) {
+        if (schedule.id != args.value(1))
+            continue;
+        if (action == QLatin1String("delete"))
+            controller.doDelSchedule(schedule);
+        else
+            controller.doEnableSchedule(schedule, action == QLatin1String("enable"));
+        return session.status();
+    }
+    return unknownId(QStringLiteral("schedule"), args.value(1));
+}
+
+} // namespace CliSettingCommands
