@@ -94,6 +94,7 @@ void ScheduleJobs::doExecCronJob(const ScheduleModel &schedule, const CronSchedu
     // The switch is read now, from the stored list: the copy the job started with may be old.
     if (!stillWanted(id) || m_runs.contains(id)) {
         log(QStringLiteral("] - 不执行..."));
+        emit runEnded(id);
         done();
         return;
     }
@@ -166,7 +167,8 @@ void ScheduleJobs::sendCommands(const QString &scheduleId) {
 void ScheduleJobs::onBatchFinished(MachineOperation *batch) {
     for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
         if (it.value()->batch == batch) {
-            endRun(it.key());
+            const QString id = it.key(); // endRun removes the entry the key lives in
+            endRun(id);
             return;
         }
     }
