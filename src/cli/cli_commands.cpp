@@ -5,6 +5,7 @@
 #include "app/translation_library.h"
 #include "cli_batch_commands.h"
 #include "cli_census_commands.h"
+#include "cli_daemon_command.h"
 #include "cli_selection.h"
 #include "cli_setting_commands.h"
 #include "console_ui_port.h"
@@ -75,7 +76,7 @@ QString usage() {
         "  segment enable TEXT          include a segment in scans\n"
         "  segment disable TEXT         leave a segment out of scans\n"
         "  segment delete TEXT          delete a segment and its scan addresses\n");
-    return text + CliBatchCommands::usage() + CliSettingCommands::usage();
+    return text + CliBatchCommands::usage() + CliDaemonCommand::usage() + CliSettingCommands::usage();
 }
 
 int scan(ConsoleUiPort &ui, const QStringList &args) {

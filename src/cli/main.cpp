@@ -1,6 +1,7 @@
 #include "cli_batch_commands.h"
 #include "cli_census_commands.h"
 #include "cli_commands.h"
+#include "cli_daemon_command.h"
 #include "cli_setting_commands.h"
 #include "console_ui_port.h"
 #include "miner/exchange_loop.h"
@@ -46,6 +47,8 @@ int main(int argc, char **argv) {
             return CliCommands::farm(rest);
         if (command == QLatin1String("segment"))
             return CliCommands::segment(rest);
+        if (command == QLatin1String("daemon"))
+            return CliDaemonCommand::run(ui, rest);
         // Before the batch commands: `pool list|add|delete` are settings, `pool ID` a batch command.
         if (const std::optional<int> status = CliSettingCommands::run(ui, command, rest))
             return *status;
