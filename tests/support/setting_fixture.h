@@ -7,6 +7,7 @@
 #include "db/login_credentials_dao.h"
 #include "db/machine_log_dao.h"
 #include "db/scan_ip_dao.h"
+#include "db/scan_state_dao.h"
 #include "fake_ui_port.h"
 #include "service/config_service.h"
 #include "service/place_service.h"
@@ -39,10 +40,12 @@ struct SettingFixture {
     std::unique_ptr<MachineLogDao> machines;
     std::unique_ptr<ScanIpDao> addresses;
     std::unique_ptr<LoginCredentialsDao> logins;
+    std::unique_ptr<ScanStateDao> scanStates;
     std::unique_ptr<PlaceService> place;
     std::unique_ptr<ConfigService> config;
     std::unique_ptr<PcSettingController> controller;
     QStringList regions;
+    HomeServices home; // what the controller was given
 
     SettingFixture() {
         QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"),
@@ -57,16 +60,17 @@ struct SettingFixture {
         machines = std::make_unique<MachineLogDao>(db);
         addresses = std::make_unique<ScanIpDao>(db);
         logins = std::make_unique<LoginCredentialsDao>(db);
+        scanStates = std::make_unique<ScanStateDao>(db);
         HiConstant::forgetSettingConfig();
         place = std::make_unique<PlaceService>(addresses.get());
         place->init();
         place->setScheduleJobRunner(&jobs);
         config = std::make_unique<ConfigService>();
-        HomeServices home;
         home.place = place.get();
         home.machineDao = machines.get();
         home.scanIpDao = addresses.get();
         home.loginDao = logins.get();
+        home.scanStateDao = scanStates.get();
         home.ui = &ui;
         controller =
             std::make_unique<PcSettingController>(PcSettingController::Services{home, nullptr, nullptr, config.get()});
@@ -82,6 +86,7 @@ struct SettingFixture {
         machines.reset();
         addresses.reset();
         logins.reset();
+        scanStates.reset();
         HiDBManager::closeAll();
     }
 

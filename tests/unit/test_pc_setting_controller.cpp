@@ -2,6 +2,8 @@
 // controller with a scripted person.
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
+#include "controller/pc_home_controller.h"
+#include "engine/auto_scan_timer.h"
 #include "port/view_regions.h"
 #include "setting_fixture.h"
 #include "test_env.h"
@@ -96,6 +98,23 @@ private slots:
         QVERIFY(!f->controller->isMonitoring());
         f->controller->openLogFolder();
         QCOMPARE(f->ui.openedFiles, QStringList{QDir::currentPath() + QStringLiteral("/Documents/machine_logs")});
+    }
+
+    // With the machine table beside it (the desktop), the loop switch drives the table's timer and a new unit
+    // reaches the table's temperature columns.
+    void theMachineTableFollowsTheGeneralPage() {
+        PcHomeController table(f->home);
+        PcSettingController controller({f->home, &table, nullptr, f->config.get()});
+        controller.onInit();
+        controller.switchAutoScanLoop(true);
+        QVERIFY(table.autoScan().isActive());
+        controller.switchAutoScanLoop(false);
+        QVERIFY(!table.autoScan().isActive());
+
+        controller.changeTempUnit(2);
+        QCOMPARE(table.tempUnitLabel(), QStringLiteral(" °F "));
+        QVERIFY(!controller.isMonitoring());
+        QCOMPARE(controller.monitorProgress(), 0.0);
     }
 
     void farmAddAndDelete_data() {

@@ -74,7 +74,8 @@ bool PcSettingController::addPool(const PoolFields &fields) {
     return true;
 }
 
-bool PcSettingController::editPool(const PoolModel &profile, const PoolFields &fields) {
+bool PcSettingController::editPool(const PoolModel &editing, const PoolFields &fields) {
+    const PoolModel profile = editing; // the sheet may pass editingPool(), which is reset below
     if (anyEmpty(fields) || !profile.id)
         return false;
     Logger::log(QStringLiteral("编辑矿池  ") + profile.toString());
