@@ -64,6 +64,7 @@ void PlaceService::init() {
 
 void PlaceService::initSetting() {
     const AppSettingModel &document = HiConstant::getSettingConfig();
+    m_usageModel = document.usageModel.value_or(0);
     m_currentPlace = document.currentPlace;
     m_placeList = document.placeList.value_or(QList<Place>());
     m_networkSegmentMap = document.networkSegmentMap.value_or(QMap<QString, NetworkSegment>());
@@ -79,6 +80,7 @@ void PlaceService::initSetting() {
     startScheduleJobs();
     Logger::log(QStringLiteral("PlaceService  初始化完毕"));
 
+    emit usageModeChanged(m_usageModel);
     emit placesChanged();
     emit segmentsChanged();
     emit poolListChanged();
@@ -89,6 +91,7 @@ void PlaceService::initSetting() {
 }
 
 void PlaceService::transact(const std::function<void()> &change) {
+    const int usage = m_usageModel;
     const auto places = m_placeList;
     const auto current = m_currentPlace;
     const auto segments = m_networkSegmentMap;
@@ -104,6 +107,7 @@ void PlaceService::transact(const std::function<void()> &change) {
     try {
         change();
     } catch (...) {
+        m_usageModel = usage;
         m_placeList = places;
         m_currentPlace = current;
         m_networkSegmentMap = segments;
@@ -167,12 +171,20 @@ void PlaceService::startScheduleJobs() {
 
 AppSettingModel PlaceService::appSetting() const {
     AppSettingModel document;
-    document.usageModel = 0;
+    document.usageModel = m_usageModel;
     document.placeList = m_placeList;
     document.currentPlace = m_currentPlace;
     document.networkSegmentMap = m_networkSegmentMap;
     document.fieldList = m_fieldList;
     return document;
+}
+
+void PlaceService::changeUsageMode(int mode) {
+    transact([&] {
+        m_usageModel = mode == 1 ? 1 : 0;
+        saveSettingConfig();
+    });
+    emit usageModeChanged(m_usageModel);
 }
 
 QString PlaceService::currentPlaceId() const {

@@ -67,8 +67,11 @@ public:
     ScheduleJobRunner *scheduleJobRunner() const { return m_scheduleJobRunner; }
 
     // --- state ---
-    // The settings document as it would be saved now (usageModel 0, the lists, the current farm).
+    // The settings document as it would be saved now (the usage mode, the lists, the current farm).
     AppSettingModel appSetting() const;
+    // The compact layout's usage mode, kept in the same document: 0 offline, 1 online.
+    int usageModel() const { return m_usageModel; }
+    void changeUsageMode(int mode);
     const QList<Place> &placeList() const { return m_placeList; }
     const QMap<QString, NetworkSegment> &networkSegmentMap() const { return m_networkSegmentMap; }
     const QList<CustomField> &fieldList() const { return m_fieldList; }
@@ -144,6 +147,7 @@ public:
     void updateScanLoop(bool flag);
 
 signals:
+    void usageModeChanged(int mode);
     void placesChanged();   // farm list or current farm
     void segmentsChanged(); // any farm's segments
     void poolListChanged();
@@ -165,6 +169,7 @@ private:
     ScheduleJobRunner *m_scheduleJobRunner = nullptr;
     bool m_initialised = false;
 
+    int m_usageModel = 0;
     std::optional<Place> m_currentPlace;
     QList<Place> m_placeList;
     QMap<QString, NetworkSegment> m_networkSegmentMap;
