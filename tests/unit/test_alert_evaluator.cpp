@@ -135,6 +135,11 @@ private slots:
         QTest::newRow("no temperature reading")
             << QList<TriggerModel>{hot} << machine(std::nullopt, kProfileUrls) << same << "";
         QTest::newRow("unreadable temperature") << QList<TriggerModel>{hot} << machine("", kProfileUrls) << same << "";
+        // A value the settings file holds that is not a number never raises an alert, nor stops the record.
+        QTest::newRow("trigger value not a number")
+            << QList<TriggerModel>{trigger("2", "forty", "1"), hot} << machine("41", kProfileUrls) << same << "2";
+        QTest::newRow("reading not a number")
+            << QList<TriggerModel>{trigger("2", "40", "4")} << machine("41 42", kProfileUrls) << same << "";
         QTest::newRow("trigger without value")
             << QList<TriggerModel>{trigger("2", std::nullopt, "1")} << machine("41", kProfileUrls) << same << "";
         QTest::newRow("trigger without condition")

@@ -37,6 +37,15 @@ private slots:
         QTest::newRow("list of weekdays") << "5 7 * * 1,5"
                                           << "2026-03-02 07:05:00"
                                           << "2026-03-06 07:05:00";
+        QTest::newRow("schedule: across midnight") << "5 7 * * *"
+                                                   << "2026-03-02 23:59:30"
+                                                   << "2026-03-03 07:05:00";
+        QTest::newRow("schedule: across the week end") << "0 23 * * 1,5"
+                                                       << "2026-03-06 23:00:00"
+                                                       << "2026-03-09 23:00:00";
+        QTest::newRow("schedule: Sunday as 7, then Monday") << "30 0 * * 1,7"
+                                                            << "2026-03-07 12:00:00"
+                                                            << "2026-03-08 00:30:00";
         QTest::newRow("7 is Sunday") << "0 8 * * 7"
                                      << "2026-03-02 09:00:00"
                                      << "2026-03-08 08:00:00";
