@@ -264,12 +264,10 @@ QStringList MachineLogDao::explainPageQuery(const QString &placeId, int page, in
     return steps;
 }
 
-QList<double> MachineLogDao::getAllPowerAsc() {
-    QSqlQuery query(m_manager->database());
-    query.setForwardOnly(true);
-    // 1000.0, not 1000: SQLite divides a whole-number text as an integer ("12345" / 1000 = 12).
-    Sql::exec(query,
-              QStringLiteral("SELECT ROUND((IFNULL(tml.ghsspd,0)  /1000.0), 1) as power  from tb_machine_log tml  ;"));
+namespace {
+
+// One power per row of the query: a null or unreadable value counts as 0; logged and sorted ascending.
+QList<double> readPowersAsc(QSqlQuery &query) {
     QList<double> powers;
     while (query.next()) {
         const QVariant power = query.value(0);
@@ -280,6 +278,27 @@ QList<double> MachineLogDao::getAllPowerAsc() {
     Logger::log(QStringLiteral("查询完毕"));
     std::sort(powers.begin(), powers.end());
     return powers;
+}
+
+} // namespace
+
+QList<double> MachineLogDao::getAllPowerAsc() {
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    // 1000.0, not 1000: SQLite divides a whole-number text as an integer ("12345" / 1000 = 12).
+    Sql::exec(query,
+              QStringLiteral("SELECT ROUND((IFNULL(tml.ghsspd,0)  /1000.0), 1) as power  from tb_machine_log tml  ;"));
+    return readPowersAsc(query);
+}
+
+QList<double> MachineLogDao::getPowerAscByPlace(const QString &placeId) {
+    QSqlQuery query(m_manager->database());
+    query.setForwardOnly(true);
+    Sql::prepare(query, QStringLiteral("SELECT ROUND((IFNULL(ghsspd,0) / 1000.0), 1) FROM ") + TableName::machineLog +
+                            QStringLiteral(" WHERE placeId = ?"));
+    query.bindValue(0, placeId);
+    Sql::exec(query);
+    return readPowersAsc(query);
 }
 
 MachineLogModel MachineLogDao::selectById(qint64 id) {

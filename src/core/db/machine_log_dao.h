@@ -29,6 +29,8 @@ public:
     QStringList explainPageQuery(const QString &placeId, int page, int pageSize, const QString &searchIp = QString());
     // ghsspd / 1000 rounded to one decimal for every row, ascending.
     QList<double> getAllPowerAsc();
+    // The same powers for the machines of one farm, ascending.
+    QList<double> getPowerAscByPlace(const QString &placeId);
     // Throws DbError when no row has this id.
     MachineLogModel selectById(qint64 id);
     // The farm's row with the oldest updateAt.

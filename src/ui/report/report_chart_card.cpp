@@ -1,0 +1,218 @@
+#include "report/report_chart_card.h"
+
+#include "style/app_theme.h"
+#include "ui_text.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kCornerRadius = 12;
+constexpr int kHeadingPixelSize = 20;
+constexpr int kSmallPixelSize = 12;
+constexpr int kDotSize = 16;
+constexpr double kHoleSize = 0.8; // the ring's inner radius against its outer one (40 of 50)
+constexpr int kAnimationMs = 150;
+
+// Zero, low, middle, high.
+const QColor kClassColors[HashRateReport::ClassCount] = {QColor(0xF4, 0x43, 0x36), QColor(0xFF, 0x98, 0x00),
+                                                         QColor(0x4C, 0xAF, 0x50), QColor(0x21, 0x96, 0xF3)};
+
+QFont pixelFont(const QFont &base, int pixelSize, bool bold = false) {
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// A filled circle in a class colour.
+class LegendDot : public QWidget {
+public:
+    LegendDot(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color) {
+        setFixedSize(kDotSize, kDotSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+ReportChartCard::ReportChartCard(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("reportChartCard"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    m_content = new QWidget(this);
+    outer->addWidget(m_content);
+
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 10, 0, kMargin);
+    layout->setSpacing(0);
+
+    m_heading = new QLabel(m_content);
+    m_heading->setObjectName(QStringLiteral("reportHeading"));
+    m_heading->setTextFormat(Qt::PlainText);
+    m_heading->setAlignment(Qt::AlignCenter);
+    m_heading->setFont(pixelFont(font(), kHeadingPixelSize));
+    layout->addWidget(m_heading);
+    layout->addSpacing(20);
+
+    m_series = new QPieSeries();
+    m_series->setHoleSize(kHoleSize);
+    m_series->setPieSize(0.95);
+    // 0 degrees is twelve o'clock: the first class starts at the top and the rest follow clockwise.
+    m_series->setPieStartAngle(0);
+    m_series->setPieEndAngle(360);
+    m_chart = new QChart();
+    m_chart->addSeries(m_series);
+    m_chart->legend()->hide();
+    m_chart->setBackgroundVisible(false);
+    m_chart->setMargins(QMargins(0, 0, 0, 0));
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    m_chart->setAnimationOptions(QChart::SeriesAnimations);
+    m_chart->setAnimationDuration(kAnimationMs);
+    m_chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
+    m_chartView = new QChartView(m_chart, m_content);
+    m_chartView->setObjectName(QStringLiteral("reportChart"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setFrameShape(QFrame::NoFrame);
+    m_chartView->setStyleSheet(QStringLiteral("background: transparent"));
+    m_chartView->setMinimumSize(120, 120);
+    layout->addWidget(m_chartView, 1);
+
+    auto *legend = new QVBoxLayout();
+    legend->setContentsMargins(kMargin, kMargin, kMargin, 0);
+    legend->setSpacing(3);
+    for (int index = 0; index < HashRateReport::ClassCount; ++index) {
+        auto *row = new QHBoxLayout();
+        row->setSpacing(8);
+        auto *dot = new LegendDot(kClassColors[index], m_content);
+        auto *label = new QLabel(m_content);
+        label->setObjectName(QStringLiteral("legendLabel%1").arg(index));
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(pixelFont(font(), kSmallPixelSize));
+        row->addWidget(dot);
+        row->addWidget(label);
+        row->addStretch(1);
+        legend->addLayout(row);
+        m_legendDots << dot;
+        m_legendLabels << label;
+    }
+    layout->addLayout(legend);
+
+    retranslate();
+    applyTheme();
+    showReport();
+    connect(&UiLanguage::instance(), &UiLanguage::changed, this, &ReportChartCard::retranslate);
+    connect(&ThemeManager::instance(), &ThemeManager::changed, this, &ReportChartCard::applyTheme);
+}
+
+void ReportChartCard::setPowers(const QList<double> &powers) {
+    m_report = HashRateReport::fromPowers(powers);
+    showReport();
+}
+
+QStringList ReportChartCard::legendTexts() const {
+    QStringList texts;
+    for (const QLabel *label : m_legendLabels)
+        texts << label->text();
+    return texts;
+}
+
+QString ReportChartCard::headingText() const {
+    return m_heading->text();
+}
+
+int ReportChartCard::heightForWidth(int width) const {
+    return qRound(width / aspectRatio);
+}
+
+QSize ReportChartCard::sizeHint() const {
+    return {360, heightForWidth(360)};
+}
+
+void ReportChartCard::retranslate() {
+    m_heading->setText(tr_(QStringLiteral("算力分布")));
+}
+
+void ReportChartCard::applyTheme() {
+    const ColorScheme &scheme = ThemeManager::instance().scheme();
+    QPalette palette = m_content->palette();
+    palette.setColor(QPalette::WindowText, scheme.dark ? scheme.onSurface : QColor(Qt::black));
+    m_heading->setPalette(palette);
+    for (QLabel *label : std::as_const(m_legendLabels))
+        label->setPalette(palette);
+    update();
+}
+
+void ReportChartCard::showReport() {
+    // Nothing at all without values, not an empty ring.
+    m_content->setVisible(!m_report.isEmpty());
+    if (m_report.isEmpty()) {
+        m_series->clear();
+        update();
+        return;
+    }
+    const bool fresh = m_series->count() != HashRateReport::ClassCount;
+    if (fresh) {
+        m_series->clear();
+        for (int index = 0; index < HashRateReport::ClassCount; ++index) {
+            auto *slice = new QPieSlice();
+            slice->setColor(kClassColors[index]);
+            // A cosmetic pen of width 0 is one device pixel wide at any size: the hairline border.
+            slice->setPen(QPen(QColor(Qt::black), 0));
+            slice->setExplodeDistanceFactor(0);
+            slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+            slice->setLabelColor(Qt::white);
+            slice->setLabelFont(pixelFont(font(), kSmallPixelSize, true));
+            m_series->append(slice);
+        }
+    }
+    const QList<QPieSlice *> slices = m_series->slices();
+    for (int index = 0; index < HashRateReport::ClassCount; ++index) {
+        const HashRateReport::PowerClass &powerClass = m_report.classes.at(index);
+        QPieSlice *slice = slices.at(index);
+        slice->setValue(powerClass.percent);
+        slice->setLabel(powerClass.percentText);
+        // An empty class has no section to write on.
+        slice->setLabelVisible(powerClass.count > 0);
+        m_legendLabels.at(index)->setText(powerClass.legend);
+    }
+    update();
+}
+
+void ReportChartCard::paintEvent(QPaintEvent *) {
+    if (m_report.isEmpty())
+        return;
+    const ColorScheme &scheme = ThemeManager::instance().scheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin), kCornerRadius, kCornerRadius);
+    // White in the light theme; the dark theme's surface keeps the light text readable.
+    painter.fillPath(card, scheme.dark ? scheme.surface : QColor(Qt::white));
+}

@@ -1,0 +1,72 @@
+#include "report/report_page.h"
+
+#include "report/report_chart_card.h"
+#include "style/app_theme.h"
+#include "ui_text.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kTopBarHeight = 56;
+constexpr int kTitlePixelSize = 22;
+} // namespace
+
+ReportPage::ReportPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("reportPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_topBar = new QWidget(this);
+    m_topBar->setObjectName(QStringLiteral("reportTopBar"));
+    m_topBar->setFixedHeight(kTopBarHeight);
+    m_topBar->setAutoFillBackground(true);
+    // Elevation 4: a soft shadow under the bar.
+    auto *shadow = new QGraphicsDropShadowEffect(m_topBar);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    m_topBar->setGraphicsEffect(shadow);
+    auto *barLayout = new QHBoxLayout(m_topBar);
+    barLayout->setContentsMargins(16, 0, 16, 0);
+    m_title = new QLabel(m_topBar);
+    m_title->setObjectName(QStringLiteral("reportTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(kTitlePixelSize);
+    m_title->setFont(titleFont);
+    barLayout->addWidget(m_title);
+    barLayout->addStretch(1);
+    layout->addWidget(m_topBar);
+
+    m_chartCard = new ReportChartCard(this);
+    layout->addWidget(m_chartCard);
+    layout->addStretch(1);
+
+    retranslate();
+    applyTheme();
+    connect(&UiLanguage::instance(), &UiLanguage::changed, this, &ReportPage::retranslate);
+    connect(&ThemeManager::instance(), &ThemeManager::changed, this, &ReportPage::applyTheme);
+}
+
+QString ReportPage::titleText() const {
+    return m_title->text();
+}
+
+void ReportPage::retranslate() {
+    m_title->setText(tr_(QStringLiteral("报告")));
+}
+
+void ReportPage::applyTheme() {
+    const ColorScheme &scheme = ThemeManager::instance().scheme();
+    QPalette palette = m_topBar->palette();
+    // The bar in the inverse-primary colour, on-primary where a scheme has none.
+    const QColor bar = scheme.inversePrimary.isValid() ? scheme.inversePrimary : scheme.onPrimary;
+    palette.setColor(QPalette::Window, bar);
+    palette.setColor(QPalette::WindowText, scheme.dark ? scheme.surface : scheme.onSurface);
+    m_topBar->setPalette(palette);
+    m_title->setPalette(palette);
+}
