@@ -69,7 +69,7 @@ QString usage() {
         "  farm list                    list the farms (* marks the current one)\n"
         "  farm add NAME [--desc TEXT]  add a farm\n"
         "  farm use ID                  make a farm the current one\n"
-        "  farm delete ID               delete a farm with its segments, triggers and scan addresses\n"
+        "  farm delete ID               delete a farm with its segments, triggers, schedules and addresses\n"
         "  segment list                 list the current farm's IP segments\n"
         "  segment add TEXT [--desc D]  add an IP segment (10.10.1.5, 10.10.1.0-255, 10.10.1-10.0-255,\n"
         "                               10.10.1-10.1) to the current farm\n"
