@@ -35,6 +35,15 @@ inline constexpr QLatin1String scheduleSetting("schedule_setting");
 inline constexpr QLatin1String loginCredentialsSetting("login_credentials_setting");
 inline constexpr QLatin1String scanIpCurrentPlace("scan_ip_current_place");
 inline constexpr QLatin1String triggerSheetPage("trigger_sheet_page"); // the trigger sheet's attribute and value rows
+
+// The narrow layout's own regions.
+inline constexpr QLatin1String machineList("MachineList");          // the home body: cards or table list
+inline constexpr QLatin1String checkMachineList("checkMachineList"); // the cards' ticks
+inline constexpr QLatin1String chart("chart");
+inline constexpr QLatin1String report("report");
+inline constexpr QLatin1String settingPageCurrentPlace("settingPageCurrentPlace"); // settings rows and scan button
+inline constexpr QLatin1String selectPlaceRadio("selectPlaceRadio");
+inline constexpr QLatin1String networkSegmentList("NetworkSegmentList");
 } // namespace ViewRegion
 
 namespace SheetId {
