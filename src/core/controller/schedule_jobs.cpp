@@ -179,6 +179,9 @@ void ScheduleJobs::endRun(const QString &scheduleId) {
     if (!run)
         return;
     run->scanWait.stop();
+    // Released from the event loop: the run may end inside its own timer's signal.
+    QMetaObject::invokeMethod(
+        this, [run] {}, Qt::QueuedConnection);
     emit runEnded(scheduleId);
     run->done();
 }
