@@ -22,6 +22,7 @@ PcNavigatorController::PcNavigatorController(UiPort &ui, QObject *parent)
     : QObject(parent), m_ui(ui), m_homeUrl(defaultHomeUrl()), m_afterSaleUrl(defaultAfterSaleUrl()) {
     m_destinations = {
         {QStringLiteral("主页"), QStringLiteral("home"), QStringLiteral("home_filled")},
+        {QStringLiteral("报告"), QStringLiteral("report"), QStringLiteral("report_filled")},
         {QStringLiteral("设置"), QStringLiteral("settings"), QStringLiteral("settings_filled")},
     };
 }

@@ -22,7 +22,8 @@ class PcNavigatorController : public QObject {
 
 public:
     static constexpr int homeDestination = 0;
-    static constexpr int settingsDestination = 1;
+    static constexpr int reportDestination = 1;
+    static constexpr int settingsDestination = 2;
 
     // The maker's home and support pages.
     static QUrl defaultHomeUrl();

@@ -7,6 +7,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +51,12 @@ ReportPage::ReportPage(QWidget *parent) : QWidget(parent) {
     applyTheme();
     connect(&UiLanguage::instance(), &UiLanguage::changed, this, &ReportPage::retranslate);
     connect(&ThemeManager::instance(), &ThemeManager::changed, this, &ReportPage::applyTheme);
+}
+
+void ReportPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        emit shown();
 }
 
 QString ReportPage::titleText() const {

@@ -15,6 +15,13 @@ public:
     ReportChartCard *chartCard() const { return m_chartCard; }
     QString titleText() const;
 
+signals:
+    // The page came into view (its destination was chosen, or the window showed it).
+    void shown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void retranslate();
     void applyTheme();

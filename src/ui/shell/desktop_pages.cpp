@@ -3,12 +3,15 @@
 #include "app/service_registry.h"
 #include "controller/pc_home_controller.h"
 #include "controller/pc_navigator_controller.h"
+#include "controller/pc_report_controller.h"
 #include "controller/pc_setting_controller.h"
 #include "home/pc_home_page.h"
 #include "main_page.h"
 #include "main_window.h"
 #include "pc_navigator_page.h"
 #include "qt_ui_port.h"
+#include "report/pc_report_page.h"
+#include "report/report_page.h"
 #include "setting/pc_setting_page.h"
 #include "setting/sheets/setting_sheets.h"
 #include "style/theme_manager_chooser.h"
@@ -20,6 +23,11 @@ void installDesktopPages(MainWindow &window) {
     home->onInit();
     QtUiPort *ui = &window.uiPort();
     window.mainPage()->setHomePageFactory([home, ui] { return new PcHomePage(*home, *ui); });
+
+    // The report of the current farm; it registers itself for lookup.
+    const HomeServices homeServices = HomeServices::registered(ui);
+    auto *report = new PcReportController({homeServices.place, homeServices.machineDao, &home->scanner()}, &window);
+    window.mainPage()->setReportPageFactory([report] { return createPcReportPage(*report); });
 
     static ThemeManagerChooser themeChooser; // holds nothing; the theme itself lives in ThemeManager
     PcSettingController::Services services{HomeServices::registered(ui), home, &themeChooser, nullptr};

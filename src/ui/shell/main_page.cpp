@@ -38,6 +38,8 @@ void MainPage::chooseLayout() {
         m_desktop = new PcNavigatorPage(m_ui, this);
         if (m_homeFactory)
             m_desktop->setHomePage(m_homeFactory());
+        if (m_reportFactory)
+            m_desktop->setReportPage(m_reportFactory());
         if (m_settingsFactory)
             m_desktop->setSettingsPage(m_settingsFactory());
         addLayoutPage(m_desktop);

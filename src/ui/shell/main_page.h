@@ -27,6 +27,7 @@ public:
     // Builders of the pages the layouts show; set them before the window is shown. Without them,
     // placeholder pages stand in.
     void setHomePageFactory(PageFactory factory) { m_homeFactory = std::move(factory); }
+    void setReportPageFactory(PageFactory factory) { m_reportFactory = std::move(factory); }
     void setSettingsPageFactory(PageFactory factory) { m_settingsFactory = std::move(factory); }
     void setCompactLayoutFactory(PageFactory factory) { m_compactFactory = std::move(factory); }
 
@@ -52,6 +53,7 @@ private:
     QWidget *m_compact = nullptr;
     Layout m_current = Layout::None;
     PageFactory m_homeFactory;
+    PageFactory m_reportFactory;
     PageFactory m_settingsFactory;
     PageFactory m_compactFactory;
 };

@@ -43,6 +43,7 @@ PcNavigatorPage::PcNavigatorPage(UiPort &ui, QWidget *parent)
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(new PlaceholderPage(QStringLiteral("主页"), QString(), m_pages));
+    m_pages->addWidget(new PlaceholderPage(QStringLiteral("报告"), QString(), m_pages));
     m_pages->addWidget(new PlaceholderPage(QStringLiteral("设置"), QString(), m_pages));
     layout->addWidget(m_pages, 1);
 
@@ -63,6 +64,10 @@ PcNavigatorPage::~PcNavigatorPage() {
 
 void PcNavigatorPage::setHomePage(QWidget *page) {
     setPage(PcNavigatorController::homeDestination, page);
+}
+
+void PcNavigatorPage::setReportPage(QWidget *page) {
+    setPage(PcNavigatorController::reportDestination, page);
 }
 
 void PcNavigatorPage::setSettingsPage(QWidget *page) {
@@ -89,5 +94,6 @@ void PcNavigatorPage::showSelection() {
     const int selected = m_controller->selectedDestination();
     m_rail->setSelectedIndex(selected);
     m_pages->setCurrentIndex(selected);
-    m_divider->setVisible(selected == PcNavigatorController::settingsDestination);
+    // Only the home page sits beside the rail's panel; the other pages are set off by the line.
+    m_divider->setVisible(selected != PcNavigatorController::homeDestination);
 }

@@ -8,7 +8,7 @@ class QStackedWidget;
 class UiPort;
 
 // The desktop layout: the navigation rail at the left and, beside it, the page of the chosen
-// destination. Both pages stay built while the other is shown, so their state survives switching.
+// destination. All pages stay built while the other is shown, so their state survives switching.
 // Until the real pages are plugged in, placeholders stand in for them.
 class PcNavigatorPage : public QWidget {
     Q_OBJECT
@@ -20,6 +20,7 @@ public:
 
     // Replaces the page of a destination; the page takes ownership and the old page is deleted.
     void setHomePage(QWidget *page);
+    void setReportPage(QWidget *page);
     void setSettingsPage(QWidget *page);
 
     PcNavigatorController &controller() const { return *m_controller; }

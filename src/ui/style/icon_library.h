@@ -6,8 +6,8 @@
 #include <QString>
 
 // Our monochrome SVG icons (":/icons/<name>.svg"), tinted at run time so one drawing serves the light
-// and the dark theme. Names: home, home_filled, settings, settings_filled, shop, help, search, clear,
-// refresh, columns, close, folder, info, eye, eye_off, and the machine-table actions (actionIconName).
+// and the dark theme. Names: home, home_filled, report, report_filled, settings, settings_filled, shop, help, search,
+// clear, refresh, columns, close, folder, info, eye, eye_off, and the machine-table actions (actionIconName).
 namespace IconLibrary {
 
 QString path(const QString &name);
