@@ -56,10 +56,15 @@ class TestScheduleJobs : public QObject {
         elapsed.start();
         jobs->setClock([base, elapsed] { return base.addMSecs(elapsed.elapsed()); });
     }
+    // Adds the schedule, its first due time a moment away.
+    void add(const ScheduleModel &s) {
+        dueInAMoment();
+        place()->addSchedule(s);
+    }
     // Adds the schedule and waits for its first run to end; false when it did not.
     bool addAndRun(const ScheduleModel &s) {
         QSignalSpy ended(jobs.get(), &ScheduleJobs::runEnded);
-        place()->addSchedule(s);
+        add(s);
         return ended.wait(20000);
     }
 
@@ -94,7 +99,6 @@ private slots:
         runner->setTimeoutMs(1000);
         jobs = std::make_unique<ScheduleJobs>(place(), machines(), runner.get(), [this] { return scanning; });
         jobs->setScanWaitMs(kScanWaitMs);
-        dueInAMoment();
         place()->setScheduleJobRunner(jobs.get());
     }
 
@@ -182,7 +186,7 @@ private slots:
         const int before = softoffs(ip);
         scanning = true;
         QSignalSpy ended(jobs.get(), &ScheduleJobs::runEnded);
-        place()->addSchedule(schedule("s5", ownFarm, "1", 1));
+        add(schedule("s5", ownFarm, "1", 1));
         const QString waiting = QStringLiteral("[PlaceService] - 正在扫描IP中, 等待10秒后重新检查是否扫描中");
         QTRY_VERIFY_WITH_TIMEOUT(logText().count(waiting) >= 3, 10000);
         QCOMPARE(softoffs(ip), before);
@@ -206,7 +210,7 @@ private slots:
         const int before = softoffs(ip);
         scanning = true;
         QSignalSpy ended(jobs.get(), &ScheduleJobs::runEnded);
-        place()->addSchedule(schedule("s6", ownFarm, "1", 1));
+        add(schedule("s6", ownFarm, "1", 1));
         QTRY_VERIFY_WITH_TIMEOUT(jobs->isRunning("s6"), 10000);
         if (deleteIt)
             place()->delSchedule("s6");
@@ -234,7 +238,7 @@ private slots:
 
     void deletedScheduleNeverFires() {
         QSignalSpy ended(jobs.get(), &ScheduleJobs::runEnded);
-        place()->addSchedule(schedule("s8", ownFarm, "1", 5));
+        add(schedule("s8", ownFarm, "1", 5));
         place()->delSchedule("s8");
         QVERIFY(!jobs->job("s8"));
         QVERIFY(!ended.wait(500)); // its due time, a moment after the start, has passed
@@ -247,6 +251,7 @@ private slots:
         broken.scheduleCode = QStringLiteral("61 7 * * *");
         QVERIFY(place()->addSchedule(broken)); // no runner yet: stored only
         place()->addSchedule(schedule("s10", ownFarm, "1", 1));
+        dueInAMoment();
         place()->setScheduleJobRunner(jobs.get());
         QCOMPARE(jobs->jobIds(), QStringList{"s10"});
         QVERIFY(logText().contains(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ")));
