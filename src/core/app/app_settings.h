@@ -22,4 +22,10 @@ inline const SettingValue<bool> enableLoop{CacheKey::enableLoopKey, false, Setti
 // 1 Celsius, 2 Fahrenheit; the settings screen writes it when it opens, the table reads an absent one as Celsius.
 inline const SettingValue<qint64> tempUnit{CacheKey::tempUnitKey, 1};
 
+// The miners' factory web login, used when no login credentials are stored; the password is kept sealed.
+inline const SettingValue<QString> defaultLoginUser{CacheKey::defaultLoginUserKey, QStringLiteral("root"),
+                                                    SettingValue<QString>::OnFirstRead::KeepAbsent};
+inline const SettingValue<QString> defaultLoginPassword{CacheKey::defaultLoginPasswordKey, QStringLiteral("vulk"),
+                                                        SettingValue<QString>::OnFirstRead::KeepAbsent};
+
 } // namespace AppSettings

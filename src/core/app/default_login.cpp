@@ -1,35 +1,24 @@
 #include "default_login.h"
 
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
+#include "app/app_settings.h"
 #include "app/secret_box.h"
 
 namespace DefaultLogin {
-namespace {
 
-const QString kFactoryUser = QStringLiteral("root");
-const QString kFactoryPassword = QStringLiteral("vulk");
-
-QString stored(const char *key) {
-    return HiCache::getInstance()->getString(QString::fromLatin1(key)).value_or(QString());
-}
-
-} // namespace
-
+// An empty stored value counts as absent: the factory login.
 QString user() {
-    const QString value = stored(CacheKey::defaultLoginUserKey);
-    return value.isEmpty() ? kFactoryUser : value;
+    const QString value = AppSettings::defaultLoginUser.stored().value_or(QString());
+    return value.isEmpty() ? AppSettings::defaultLoginUser.defaultValue() : value;
 }
 
 QString password() {
-    const QString value = SecretBox::open(stored(CacheKey::defaultLoginPasswordKey));
-    return value.isEmpty() ? kFactoryPassword : value;
+    const QString value = SecretBox::open(AppSettings::defaultLoginPassword.stored().value_or(QString()));
+    return value.isEmpty() ? AppSettings::defaultLoginPassword.defaultValue() : value;
 }
 
 void set(const QString &newUser, const QString &newPassword) {
-    HiCache::getInstance()->setString(QString::fromLatin1(CacheKey::defaultLoginUserKey), newUser);
-    HiCache::getInstance()->setString(QString::fromLatin1(CacheKey::defaultLoginPasswordKey),
-                                      SecretBox::seal(newPassword));
+    AppSettings::defaultLoginUser.set(newUser);
+    AppSettings::defaultLoginPassword.set(SecretBox::seal(newPassword));
 }
 
 LoginCredentialsModel resolve(const LoginCredentialsModel &credentials) {
