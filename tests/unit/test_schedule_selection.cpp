@@ -3,6 +3,7 @@
 #include "db/machine_log_dao.h"
 #include "test_env.h"
 
+#include <QFile>
 #include <QSet>
 #include <memory>
 
@@ -74,9 +75,15 @@ private slots:
         QCOMPARE(seen.size(), 4);
     }
 
+    // The farm and the patterns are bound, never written into the logged query.
     void onlyTheGivenFarm() {
         QCOMPARE(chosen("2", 100, "f2"), QSet<QString>{"other-farm"});
-        QVERIFY(chosen("2", 100, "nowhere").isEmpty());
+        QVERIFY(chosen("2", 100, "x' OR '1'='1").isEmpty());
+        QFile file(QStringLiteral("log_file1.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(file.readAll());
+        QVERIFY(log.contains(QStringLiteral("要查询的随机SQL: SELECT")));
+        QVERIFY(!log.contains(QStringLiteral("'1'='1")) && !log.contains(QStringLiteral("In_Idle")));
     }
 
     void otherActionsAreRefused() { QVERIFY_THROWS_EXCEPTION(DbError, m_dao->getRandomMachineLogList("f1", "3", 5)); }
