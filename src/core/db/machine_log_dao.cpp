@@ -294,8 +294,9 @@ QList<double> MachineLogDao::getAllPowerAsc() {
 QList<double> MachineLogDao::getPowerAscByPlace(const QString &placeId) {
     QSqlQuery query(m_manager->database());
     query.setForwardOnly(true);
-    Sql::prepare(query, QStringLiteral("SELECT ROUND((IFNULL(ghsspd,0) / 1000.0), 1) FROM ") + TableName::machineLog +
-                            QStringLiteral(" WHERE placeId = ?"));
+    // ghsspd is stored in TH/s already (the parser divides the miner's GH/s by 1000), so it is only rounded here.
+    Sql::prepare(query, QStringLiteral("SELECT ROUND(CAST(IFNULL(ghsspd, 0) AS REAL), 1) FROM ") +
+                            TableName::machineLog + QStringLiteral(" WHERE placeId = ?"));
     query.bindValue(0, placeId);
     Sql::exec(query);
     return readPowersAsc(query);

@@ -29,7 +29,7 @@ public:
     QStringList explainPageQuery(const QString &placeId, int page, int pageSize, const QString &searchIp = QString());
     // ghsspd / 1000 rounded to one decimal for every row, ascending.
     QList<double> getAllPowerAsc();
-    // The same powers for the machines of one farm, ascending.
+    // The hash rates of one farm's machines in TH/s (ghsspd as stored, one decimal; absent counts as 0), ascending.
     QList<double> getPowerAscByPlace(const QString &placeId);
     // Throws DbError when no row has this id.
     MachineLogModel selectById(qint64 id);

@@ -22,7 +22,11 @@ constexpr int kCornerRadius = 12;
 constexpr int kHeadingPixelSize = 20;
 constexpr int kSmallPixelSize = 12;
 constexpr int kDotSize = 16;
-constexpr double kHoleSize = 0.8; // the ring's inner radius against its outer one (40 of 50)
+// The sections are 50 thick around a hole of radius 40: the ring runs from 40 to 90, wide enough for the shares
+// written on it.
+constexpr double kHoleRadius = 40.0;
+constexpr double kSectionRadius = 50.0;
+constexpr double kHoleSize = kHoleRadius / (kHoleRadius + kSectionRadius);
 constexpr int kAnimationMs = 150;
 
 // Zero, low, middle, high.
@@ -60,9 +64,7 @@ private:
 
 ReportChartCard::ReportChartCard(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("reportChartCard"));
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -186,7 +188,7 @@ void ReportChartCard::showReport() {
             // A cosmetic pen of width 0 is one device pixel wide at any size: the hairline border.
             slice->setPen(QPen(QColor(Qt::black), 0));
             slice->setExplodeDistanceFactor(0);
-            slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
             slice->setLabelColor(Qt::white);
             slice->setLabelFont(pixelFont(font(), kSmallPixelSize, true));
             m_series->append(slice);
@@ -211,8 +213,21 @@ void ReportChartCard::paintEvent(QPaintEvent *) {
     const ColorScheme &scheme = ThemeManager::instance().scheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF cardRect = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    // A low shadow lifts the card off a page of nearly the same colour.
+    for (int step = 1; step <= 3; ++step) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(cardRect.translated(0, step * 0.5).adjusted(-step * 0.5, 0, step * 0.5, step * 0.5),
+                              kCornerRadius + step, kCornerRadius + step);
+        painter.fillPath(shadow, QColor(0, 0, 0, scheme.dark ? 40 : 14));
+    }
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin), kCornerRadius, kCornerRadius);
+    card.addRoundedRect(cardRect, kCornerRadius, kCornerRadius);
     // White in the light theme; the dark theme's surface keeps the light text readable.
     painter.fillPath(card, scheme.dark ? scheme.surface : QColor(Qt::white));
+    if (scheme.dark) {
+        // The dark page has the surface colour too: an outline shows where the card ends.
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.drawPath(card);
+    }
 }

@@ -30,7 +30,6 @@ public:
     // Width to height of the card.
     static constexpr double aspectRatio = 1.2;
 
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 

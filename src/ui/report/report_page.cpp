@@ -13,6 +13,31 @@
 namespace {
 constexpr int kTopBarHeight = 56;
 constexpr int kTitlePixelSize = 22;
+
+// Holds the card at its aspect ratio: as wide as the page allows unless the height runs out first, at the top and
+// centred across.
+class AspectBox : public QWidget {
+public:
+    AspectBox(QWidget *child, double ratio, QWidget *parent) : QWidget(parent), m_child(child), m_ratio(ratio) {
+        child->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        int cardWidth = width();
+        int cardHeight = qRound(cardWidth / m_ratio);
+        if (cardHeight > height()) {
+            cardHeight = height();
+            cardWidth = qRound(cardHeight * m_ratio);
+        }
+        m_child->setGeometry((width() - cardWidth) / 2, 0, cardWidth, cardHeight);
+    }
+
+private:
+    QWidget *m_child;
+    double m_ratio;
+};
+
 } // namespace
 
 ReportPage::ReportPage(QWidget *parent) : QWidget(parent) {
@@ -44,8 +69,7 @@ ReportPage::ReportPage(QWidget *parent) : QWidget(parent) {
     layout->addWidget(m_topBar);
 
     m_chartCard = new ReportChartCard(this);
-    layout->addWidget(m_chartCard);
-    layout->addStretch(1);
+    layout->addWidget(new AspectBox(m_chartCard, ReportChartCard::aspectRatio, this), 1);
 
     retranslate();
     applyTheme();
@@ -73,7 +97,8 @@ void ReportPage::applyTheme() {
     // The bar in the inverse-primary colour, on-primary where a scheme has none.
     const QColor bar = scheme.inversePrimary.isValid() ? scheme.inversePrimary : scheme.onPrimary;
     palette.setColor(QPalette::Window, bar);
-    palette.setColor(QPalette::WindowText, scheme.dark ? scheme.surface : scheme.onSurface);
+    // Inverse-primary is light in the light theme and dark in the dark one, so on-surface reads on it in both.
+    palette.setColor(QPalette::WindowText, scheme.onSurface);
     m_topBar->setPalette(palette);
     m_title->setPalette(palette);
 }
