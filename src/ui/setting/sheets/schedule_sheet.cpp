@@ -56,6 +56,7 @@ ScheduleSheet::ScheduleSheet(PcSettingController &controller, QWidget *parent)
         chip->setObjectName(QStringLiteral("weekdayChip"));
         chip->setProperty("weekday", day.key);
         chip->setCheckable(true);
+        chip->setAutoDefault(false); // Enter saves; it never toggles a day
         chip->setCursor(Qt::PointingHandCursor);
         chipRow->addWidget(chip);
         m_chips << chip;
@@ -68,6 +69,7 @@ ScheduleSheet::ScheduleSheet(PcSettingController &controller, QWidget *parent)
     m_pickTime = new QPushButton(this);
     m_pickTime->setObjectName(QStringLiteral("pickTimeButton"));
     m_pickTime->setCursor(Qt::PointingHandCursor);
+    m_pickTime->setAutoDefault(false);
     m_time = SettingWidgets::plainLabel(QStringLiteral("00:00"), this);
     m_time->setObjectName(QStringLiteral("timeText"));
     QFont timeFont = m_time->font();
