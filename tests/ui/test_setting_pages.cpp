@@ -393,6 +393,25 @@ private slots:
         QTRY_VERIFY(!window.uiPort().isSheetOpen(id));
     }
 
+    // The close button resets what the controller holds for the trigger and credential sheets.
+    void closeButtonResetsTheSheetsChoices() {
+        MainWindow window;
+        window.show();
+        SettingSheets::registerAll(window.uiPort(), *controller);
+        controller->setSelectedAttribute(QStringLiteral("2"));
+        controller->setCredentialMachineType(QStringLiteral("2"));
+        for (const QLatin1String &id : {SheetId::triggerSheet, SheetId::loginCredentialsSettings}) {
+            window.uiPort().openSheet(id);
+            SheetFrame *frame = window.uiPort().openedSheet(id);
+            QVERIFY(frame);
+            frame->reject(); // what the close button and Escape do
+            QTRY_VERIFY(!window.uiPort().isSheetOpen(id));
+        }
+        QCOMPARE(controller->selectedAttribute(), QStringLiteral("1"));
+        QCOMPARE(controller->selectedCondition(), QStringLiteral("1"));
+        QCOMPARE(controller->credentialMachineType(), QStringLiteral("1"));
+    }
+
     // The machine table's "add a pool first" leads to the settings destination on its Mining Pools page.
     void poolRequestFromTheTableOpensTheMiningPoolsPage() {
         MainWindow window;

@@ -14,6 +14,7 @@ namespace SettingSheets {
 
 void registerAll(QtUiPort &ui, PcSettingController &controller) {
     PcSettingController *settings = &controller;
+    QtUiPort *port = &ui;
     const QList<QPair<QString, QtUiPort::SheetFactory>> sheets{
         {SheetId::placeSettings,
          [settings] {
@@ -30,11 +31,15 @@ void registerAll(QtUiPort &ui, PcSettingController &controller) {
                               {}};
          }},
         {SheetId::loginCredentialsSettings,
-         [settings] {
+         [settings, port] {
+             // Closing resets the sheet: the next one starts on the first machine type again.
              return SheetPage{QString::fromUtf8(CredentialSheet::titleKey),
                               new CredentialSheet(*settings),
                               {QSize(460, 400), QSize(560, 520)},
-                              {}};
+                              [settings, port] {
+                                  port->closeSheet(SheetId::loginCredentialsSettings);
+                                  settings->setCredentialMachineType(QStringLiteral("1"));
+                              }};
          }},
         {SheetId::poolSettings,
          [settings] {
@@ -45,11 +50,16 @@ void registerAll(QtUiPort &ui, PcSettingController &controller) {
                               {}};
          }},
         {SheetId::triggerSheet,
-         [settings] {
+         [settings, port] {
+             // Closing resets the sheet as a save does: the next one opens on Pool and Greater than.
              return SheetPage{QString::fromUtf8(TriggerSheet::titleKey),
                               new TriggerSheet(*settings),
                               {QSize(480, 360), QSize(600, 480)},
-                              {}};
+                              [settings, port] {
+                                  port->closeSheet(SheetId::triggerSheet);
+                                  settings->setSelectedAttribute(QStringLiteral("1"));
+                                  settings->setSelectedCondition(QStringLiteral("1"));
+                              }};
          }},
         {SheetId::scheduleSheet,
          [settings] {
