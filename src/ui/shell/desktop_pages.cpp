@@ -1,6 +1,7 @@
 #include "desktop_pages.h"
 
 #include "app/service_registry.h"
+#include "compact/bottom_navigator.h"
 #include "controller/pc_home_controller.h"
 #include "controller/pc_navigator_controller.h"
 #include "controller/pc_report_controller.h"
@@ -35,6 +36,8 @@ void installDesktopPages(MainWindow &window) {
     settings->onInit();
     SettingSheets::registerAll(*ui, *settings);
     window.mainPage()->setSettingsPageFactory([settings] { return new PcSettingPage(*settings); });
+    // The narrow layout is built the first time the window is narrow, with view models of its own.
+    window.mainPage()->setCompactLayoutFactory([homeServices] { return new BottomNavigator(homeServices); });
 
     // "No pool profile yet" on the machine table leads to the settings destination's Mining Pools page.
     MainPage *mainPage = window.mainPage();

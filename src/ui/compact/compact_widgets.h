@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QVariantAnimation;
+
+namespace CompactStyle {
+// The colour icons and secondary texts are drawn in, readable on either theme.
+QColor iconColor();
+// The blue of field names on the detail page, lighter on the dark theme.
+QColor fieldNameColor();
+QColor dividerColor();
+} // namespace CompactStyle
+
+// An icon button with an on and an off icon; a press turns the icon half a turn (300 ms), flips the state and
+// reports the new one.
+class RotatingToggle : public QToolButton {
+    Q_OBJECT
+public:
+    RotatingToggle(QString offIcon, QString onIcon, QWidget *parent = nullptr);
+    bool isOn() const { return m_on; }
+    // Sets the state without reporting it (the view model's value shown again).
+    void setOn(bool on);
+
+signals:
+    void switched(bool on);
+
+private:
+    void paintIcon(qreal degrees);
+
+    QString m_offIcon;
+    QString m_onIcon;
+    bool m_on = false;
+    QVariantAnimation *m_turn;
+};
+
+// The bar at the top of each compact page: an optional back arrow, the title, then the page's buttons at the end.
+class CompactTopBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CompactTopBar(QWidget *parent = nullptr, bool withBack = false);
+    void setTitle(const QString &text);
+    QString title() const;
+    void addTrailing(QWidget *widget);
+
+signals:
+    void backPressed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_title;
+    QHBoxLayout *m_trailing;
+};
+
+// A plain icon button of the compact pages, tinted for the theme.
+QToolButton *compactIconButton(const QString &icon, QWidget *parent, const QColor &color = QColor());
+
+// A horizontal line as wide as the given share of its parent's width, centred.
+class ShareDivider : public QWidget {
+public:
+    explicit ShareDivider(double share = 0.9, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_share;
+};
