@@ -23,7 +23,7 @@ QList<double> HashRateReport::calculateRanges(const QList<double> &powers) {
 }
 
 QString HashRateReport::boundaryText(double value) {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     // A whole number still reads as a real number (50.0), the way the values are shown elsewhere.
     if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
