@@ -287,7 +287,8 @@ private slots:
             records << m;
         }
         m_dao->saveBatchMachineLog(records);
-        QCOMPARE(m_dao->getAllPowerAsc(), QList<double>({0.0, 0.0, 0.0, 0.1, 0.5, 12.3}));
+        // Records hold TH/s: the report's classes take them as they are, rounded to one decimal.
+        QCOMPARE(m_dao->getAllPowerAsc(), QList<double>({0.0, 0.0, 0.0, 98.8, 500.0, 12345.0}));
     }
 
     void oldestRecordOfTheFarm() {

@@ -283,21 +283,24 @@ QList<double> readPowersAsc(QSqlQuery &query) {
 } // namespace
 
 QList<double> MachineLogDao::getAllPowerAsc() {
-    QSqlQuery query(m_manager->database());
-    query.setForwardOnly(true);
-    // 1000.0, not 1000: SQLite divides a whole-number text as an integer ("12345" / 1000 = 12).
-    Sql::exec(query,
-              QStringLiteral("SELECT ROUND((IFNULL(tml.ghsspd,0)  /1000.0), 1) as power  from tb_machine_log tml  ;"));
-    return readPowersAsc(query);
+    return powersAsc(std::nullopt);
 }
 
 QList<double> MachineLogDao::getPowerAscByPlace(const QString &placeId) {
+    return powersAsc(placeId);
+}
+
+QList<double> MachineLogDao::powersAsc(const std::optional<QString> &placeId) {
     QSqlQuery query(m_manager->database());
     query.setForwardOnly(true);
-    // ghsspd is stored in TH/s already (the parser divides the miner's GH/s by 1000), so it is only rounded here.
-    Sql::prepare(query, QStringLiteral("SELECT ROUND(CAST(IFNULL(ghsspd, 0) AS REAL), 1) FROM ") +
-                            TableName::machineLog + QStringLiteral(" WHERE placeId = ?"));
-    query.bindValue(0, placeId);
+    // ghsspd is stored in TH/s already (the parser divides the miner's GH/s by 1000), so it is only rounded here:
+    // dividing it once more would put every machine under 50 TH/s among the stopped ones.
+    QString sql = QStringLiteral("SELECT ROUND(CAST(IFNULL(ghsspd, 0) AS REAL), 1) FROM ") + TableName::machineLog;
+    if (placeId)
+        sql += QStringLiteral(" WHERE placeId = ?");
+    Sql::prepare(query, sql);
+    if (placeId)
+        query.bindValue(0, *placeId);
     Sql::exec(query);
     return readPowersAsc(query);
 }

@@ -27,7 +27,7 @@ public:
                                              const QString &searchIp = QString(), const QStringList &columns = {});
     // How SQLite answers getMachineLogList with these arguments: the details of EXPLAIN QUERY PLAN, one per step.
     QStringList explainPageQuery(const QString &placeId, int page, int pageSize, const QString &searchIp = QString());
-    // ghsspd / 1000 rounded to one decimal for every row, ascending.
+    // ghsspd (TH/s) rounded to one decimal for every row of every farm, ascending; absent or unreadable counts as 0.
     QList<double> getAllPowerAsc();
     // The hash rates of one farm's machines in TH/s (ghsspd as stored, one decimal; absent counts as 0), ascending.
     QList<double> getPowerAscByPlace(const QString &placeId);
@@ -46,6 +46,7 @@ public:
     void saveBatchMachineLog(const QList<MachineLogModel> &list);
 
 private:
+    QList<double> powersAsc(const std::optional<QString> &placeId); // of one farm, or of every farm
     void checkOwnTable(const QStringList &columns) const;
     HiDBManager *m_manager;
 };
