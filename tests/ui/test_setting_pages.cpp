@@ -343,6 +343,27 @@ private slots:
         QCOMPARE(shown.value(2), SecretBox::mask(QStringLiteral("s3cret")));
     }
 
+    // A delete icon asks first; only "确定" removes the row.
+    void deleteIconsRemoveRowsOnlyAfterConfirmation() {
+        SettingTable *segments = pageAt<ScanIpSettingPage>(2)->table();
+        QVERIFY(controller->doAddSegment(QStringLiteral("127.0.9.1-2"), QString()));
+        const int before = segments->rowCount();
+        ui.confirmAnswer = false;
+        segments->row(before - 1)->findChild<QToolButton *>(QStringLiteral("deleteButton"))->click();
+        QCOMPARE(segments->rowCount(), before);
+        ui.confirmAnswer = true;
+        segments->row(before - 1)->findChild<QToolButton *>(QStringLiteral("deleteButton"))->click();
+        QCOMPARE(segments->rowCount(), before - 1);
+        QCOMPARE(ui.confirmations.last().second, QStringLiteral("确认删除网段吗"));
+
+        PoolSettingPage *pools = pageAt<PoolSettingPage>(3);
+        const int cards = pools->cards().size();
+        QVERIFY(cards > 0);
+        pools->cards().last()->deleteButton()->click();
+        QCOMPARE(pools->cards().size(), cards - 1);
+        QCOMPARE(ui.confirmations.last().second, QStringLiteral("确认删除矿池吗"));
+    }
+
     void generalPageFollowsTheController() {
         GeneralSettingPage *general = pageAt<GeneralSettingPage>(0);
         QCOMPARE(general->autoScanBox()->width(), SettingWidgets::dropdownWidth);
