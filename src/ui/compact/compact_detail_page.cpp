@@ -7,8 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -76,11 +76,14 @@ CompactDetailPage::CompactDetailPage(MachineDetailViewModel *detail, QWidget *pa
     connect(m_refresh, &QPushButton::clicked, m_detail, &MachineDetailViewModel::refresh);
     contentLayout->addSpacing(12);
     contentLayout->addWidget(m_refresh);
-    m_raw = new QLabel(content);
+    m_raw = new QPlainTextEdit(content);
     m_raw->setObjectName(QStringLiteral("rawReply"));
-    m_raw->setTextFormat(Qt::PlainText);
-    m_raw->setWordWrap(true);
-    m_raw->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_raw->setReadOnly(true);
+    m_raw->setFrameShape(QFrame::NoFrame);
+    // A stats reply is one long run of tokens without blanks: it wraps anywhere rather than widen the page.
+    m_raw->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_raw->setMinimumHeight(320);
+    m_raw->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont rawFont = m_raw->font();
     rawFont.setPixelSize(18);
     m_raw->setFont(rawFont);
@@ -110,25 +113,21 @@ void CompactDetailPage::redraw() {
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(0);
-        auto *nameLabel = new QLabel(name, row);
+        auto *nameLabel = new QLabel(row);
         nameLabel->setTextFormat(Qt::PlainText);
         nameLabel->setFixedWidth(kNameWidth);
+        nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth - 4));
+        nameLabel->setToolTip(name);
         nameLabel->setStyleSheet(nameStyle);
         rowLayout->addWidget(nameLabel);
         rowLayout->addWidget(new ValueLabel(
-                                 value, [this](const QString &text) { showValue(text); }, row),
+                                 value, [this](const QString &text) { m_detail->showValue(text); }, row),
                              1);
         m_fieldLayout->addWidget(row);
     }
     m_refresh->setText(tr_(QStringLiteral("刷新")));
     m_refresh->setEnabled(!m_detail->isRefreshing());
-    m_raw->setText(m_detail->rawText());
+    if (m_raw->toPlainText() != m_detail->rawText())
+        m_raw->setPlainText(m_detail->rawText());
     m_raw->setVisible(!m_detail->rawText().isEmpty());
-}
-
-void CompactDetailPage::showValue(const QString &value) {
-    QMessageBox box(QMessageBox::NoIcon, tr_(QStringLiteral("内容")), value, QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    box.addButton(tr_(QStringLiteral("确定")), QMessageBox::AcceptRole);
-    box.exec();
 }

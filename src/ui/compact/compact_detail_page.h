@@ -4,7 +4,7 @@
 
 class CompactTopBar;
 class MachineDetailViewModel;
-class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -22,12 +22,11 @@ signals:
 
 private:
     void redraw();
-    void showValue(const QString &value);
 
     MachineDetailViewModel *m_detail;
     CompactTopBar *m_topBar;
     QWidget *m_fields;
     QVBoxLayout *m_fieldLayout;
     QPushButton *m_refresh;
-    QLabel *m_raw;
+    QPlainTextEdit *m_raw;
 };

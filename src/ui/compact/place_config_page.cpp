@@ -108,9 +108,11 @@ void PlaceConfigPage::redraw() {
 }
 
 void PlaceConfigPage::askForName() {
-    bool ok = false;
-    const QString name = QInputDialog::getText(
-        this, tr_(QStringLiteral("新增")), tr_(QStringLiteral("请输入新场地名称")), QLineEdit::Normal, QString(), &ok);
-    if (ok && !name.trimmed().isEmpty())
-        m_settings.addPlace(SettingViewModel::newPlace(name));
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(tr_(QStringLiteral("新增")));
+    dialog.setLabelText(tr_(QStringLiteral("请输入新场地名称")));
+    dialog.setOkButtonText(tr_(QStringLiteral("确定")));
+    dialog.setCancelButtonText(tr_(QStringLiteral("取消")));
+    if (dialog.exec() == QDialog::Accepted && !dialog.textValue().trimmed().isEmpty())
+        m_settings.addPlace(SettingViewModel::newPlace(dialog.textValue()));
 }

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -132,7 +131,7 @@ void ScanNetworkConfigPage::redraw() {
             auto *label = new QPushButton(text, row);
             label->setFlat(true);
             label->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
-            connect(label, &QPushButton::clicked, this, [this, text] { showAddressCount(text); });
+            connect(label, &QPushButton::clicked, this, [this, text] { m_settings.showAddressCount(text); });
             rowLayout->addWidget(label, 1);
             QToolButton *remove =
                 compactIconButton(QStringLiteral("delete"), row, ThemeManager::instance().scheme().error);
@@ -150,11 +149,4 @@ void ScanNetworkConfigPage::askForSegment() {
     SegmentInputDialog dialog(m_settings, this);
     if (dialog.exec() == QDialog::Accepted && !dialog.text().trimmed().isEmpty())
         m_settings.addNetworkSegment(dialog.text());
-}
-
-void ScanNetworkConfigPage::showAddressCount(const QString &segment) {
-    QMessageBox box(QMessageBox::NoIcon, tr_(QStringLiteral("IP数量")),
-                    QString::number(m_settings.addressCount(segment)), QMessageBox::NoButton, this);
-    box.addButton(tr_(QStringLiteral("确定")), QMessageBox::AcceptRole);
-    box.exec();
 }

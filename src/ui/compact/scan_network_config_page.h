@@ -20,7 +20,6 @@ signals:
 private:
     void redraw();
     void askForSegment();
-    void showAddressCount(const QString &segment);
 
     SettingViewModel &m_settings;
     CompactTopBar *m_topBar;

@@ -28,6 +28,11 @@ QList<QPair<QString, QString>> MachineDetailViewModel::fields() const {
     return rows;
 }
 
+void MachineDetailViewModel::showValue(const QString &value) {
+    Logger::log(QStringLiteral("内容: ") + value);
+    m_ui->alert(UiText(QStringLiteral("内容")), UiText(value));
+}
+
 void MachineDetailViewModel::refresh() {
     if (m_refreshing)
         return;

@@ -25,6 +25,8 @@ public:
     const QString &rawText() const { return m_rawText; }
 
     void refresh();
+    // A tapped value shown whole in "内容".
+    void showValue(const QString &value);
 
 signals:
     void changed();

@@ -204,6 +204,10 @@ int SettingViewModel::addressCount(const QString &segment) const {
     }
 }
 
+void SettingViewModel::showAddressCount(const QString &segment) {
+    m_ui->alert(UiText(QStringLiteral("IP数量")), UiText(QString::number(addressCount(segment))));
+}
+
 void SettingViewModel::setScanning(bool scanning) {
     m_isScanning = scanning;
     notify({ViewRegion::settingPageCurrentPlace});

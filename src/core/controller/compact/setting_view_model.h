@@ -52,6 +52,8 @@ public:
     QStringList getCurrentEnableSegment() const;
     // Stored scan addresses of the segment for the current farm (the "IP数量" dialog).
     int addressCount(const QString &segment) const;
+    // The "IP数量" message for a segment.
+    void showAddressCount(const QString &segment);
 
     // "开始扫描".
     void startScan();
