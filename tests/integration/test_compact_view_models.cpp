@@ -144,19 +144,19 @@ private slots:
     void scanStoresTheFarmsRecordsAndGoesPastBadReplies() {
         const Place farm = freshCurrentFarm(QStringLiteral("scan farm"));
         SimFarmOptions options;
-        options.segments = {QStringLiteral("127.225.0.1-6")};
+        options.segments = {QStringLiteral("127.228.0.1-6")};
         options.tesselPercent = 100;
         options.q905Percent = 0;
         options.antminerPercent = 0;
         options.seed = 4;
         // Worker cap 4 over 6 addresses: slices (.1 .2) (.3 .4) (.5 .6). The garbage reply at .5 must not cost .6.
-        options.faults = {{SimFault::Silent, QStringLiteral("127.225.0.3"), 0},
-                          {SimFault::Garbage, QStringLiteral("127.225.0.5"), 0}};
+        options.faults = {{SimFault::Silent, QStringLiteral("127.228.0.3"), 0},
+                          {SimFault::Garbage, QStringLiteral("127.228.0.5"), 0}};
         SimFarm sim(options);
         QString error;
         QVERIFY2(sim.start(&error), qPrintable(error));
-        QCOMPARE(settings->addNetworkSegment(QStringLiteral("127.225.0.1-6")), std::nullopt);
-        QCOMPARE(settings->addressCount(QStringLiteral("127.225.0.1-6")), 6);
+        QCOMPARE(settings->addNetworkSegment(QStringLiteral("127.228.0.1-6")), std::nullopt);
+        QCOMPARE(settings->addressCount(QStringLiteral("127.228.0.1-6")), 6);
         machines()->saveMachineLog(machine(QStringLiteral("another farm"), 99)); // a scan empties every farm
 
         QSignalSpy finished(&settings->scanner(), &CompactScan::finished);
@@ -174,7 +174,7 @@ private slots:
             QCOMPARE(record.machineType, MinerFamilies::machineTypeText(MinerFamily::Tessel));
         }
         ips.sort();
-        QCOMPARE(ips, QStringList({"127.225.0.1", "127.225.0.2", "127.225.0.4", "127.225.0.6"}));
+        QCOMPARE(ips, QStringList({"127.228.0.1", "127.228.0.2", "127.228.0.4", "127.228.0.6"}));
     }
 
     void scanWithoutAddressesKeepsTheStore_data() {
