@@ -69,7 +69,7 @@ BottomNavigator::BottomNavigator(const HomeServices &services, QWidget *parent)
     m_bar = new QWidget(m_tabsPane);
     m_bar->setObjectName(QStringLiteral("bottomNavigationBar"));
     m_bar->setFixedHeight(72);
-    m_bar->setAutoFillBackground(true);
+    m_bar->setAttribute(Qt::WA_StyledBackground);
     auto *barLayout = new QHBoxLayout(m_bar);
     barLayout->setContentsMargins(8, 4, 8, 4);
     for (int index = 0; index < 3; ++index) {
@@ -156,9 +156,10 @@ void BottomNavigator::resizeEvent(QResizeEvent *event) {
 
 void BottomNavigator::redrawBar() {
     const ColorScheme &scheme = ThemeManager::instance().scheme();
-    QPalette barPalette = m_bar->palette();
-    barPalette.setColor(QPalette::Window, AppColors::surfaceVariant(scheme));
-    m_bar->setPalette(barPalette);
+    // The indicators for every page of the layout, opened ones too; the bar in the surface-variant colour.
+    setStyleSheet(CompactStyle::choiceIndicatorSheet() +
+                  QStringLiteral("QWidget#bottomNavigationBar { background: %1; }")
+                      .arg(AppColors::surfaceVariant(scheme).name()));
     for (int index = 0; index < m_destinations.size(); ++index) {
         const Destination &destination = kDestinations[index];
         const bool selected = index == m_main->selectedIndex();

@@ -78,7 +78,7 @@ CompactSettingPage::CompactSettingPage(SettingViewModel &settings, QWidget *pare
     for (QRadioButton *radio : {m_offline, m_online}) {
         radio->setMinimumHeight(48);
         radio->setContentsMargins(16, 0, 16, 0);
-        radio->setStyleSheet(QStringLiteral("QRadioButton { padding-left: 16px; }"));
+        radio->setStyleSheet(QStringLiteral("QRadioButton { padding-left: 16px; spacing: 10px; }"));
         layout->addWidget(radio);
     }
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) { m_settings.changeUsageMode(mode); });

@@ -23,6 +23,21 @@ QColor dividerColor() {
     return ThemeManager::instance().scheme().outlineVariant;
 }
 
+QString choiceIndicatorSheet() {
+    const ColorScheme &scheme = ThemeManager::instance().scheme();
+    const QString outline = scheme.onSurfaceVariant.name();
+    const QString primary = scheme.primary.name();
+    return QStringLiteral(
+               "QRadioButton::indicator, QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %1;"
+               " background: transparent; }"
+               "QRadioButton::indicator { border-radius: 10px; }"
+               "QCheckBox::indicator { border-radius: 3px; }"
+               "QRadioButton::indicator:checked { border-color: %2; background: qradialgradient(cx:0.5, cy:0.5,"
+               " radius:0.5, fx:0.5, fy:0.5, stop:0 %2, stop:0.55 %2, stop:0.65 transparent); }"
+               "QCheckBox::indicator:checked { border-color: %2; background: %2; }")
+        .arg(outline, primary);
+}
+
 } // namespace CompactStyle
 
 RotatingToggle::RotatingToggle(QString offIcon, QString onIcon, QWidget *parent)

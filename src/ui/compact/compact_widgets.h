@@ -15,6 +15,8 @@ QColor iconColor();
 // The blue of field names on the detail page, lighter on the dark theme.
 QColor fieldNameColor();
 QColor dividerColor();
+// Radio buttons and tick boxes drawn in the theme's outline and primary colours, plainly visible on either theme.
+QString choiceIndicatorSheet();
 } // namespace CompactStyle
 
 // An icon button with an on and an off icon; a press turns the icon half a turn (300 ms), flips the state and
