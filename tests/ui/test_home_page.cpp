@@ -178,12 +178,14 @@ private slots:
         places->addNetworkSegment(other, QStringLiteral("127.9.9.1-5"), QString());
         places->changeCurrentPlace(other.id);
         QCOMPARE(model()->rowCount(), 0);
+        QCOMPARE(controller->table().totalCount(), 0);
         QVERIFY(page->showsEmptyImage());
         QVERIFY(controller->table().selectedIds().isEmpty());
         QVERIFY(page->farmLabel()->text().contains(QStringLiteral("North hall")));
         QVERIFY(page->farmLabel()->toolTip().contains(QStringLiteral("127.9.9.1-5")));
         places->changeCurrentPlace(home);
         QCOMPARE(model()->rowCount(), rows);
+        QCOMPARE(controller->table().totalCount(), rows);
         QVERIFY(!page->farmLabel()->toolTip().contains(QStringLiteral("127.9.9.1-5")));
         places->doDelPlace(other);
     }

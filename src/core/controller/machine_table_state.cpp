@@ -26,7 +26,8 @@ QString MachineTableState::tempUnitLabel() const {
 
 void MachineTableState::countRecords() {
     try {
-        m_totalCount = m_dao->selectCount();
+        // The farm on display: the table never holds another farm's machines, so neither does its count.
+        m_totalCount = m_dao->selectCount(m_currentPlaceId());
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("统计机器数量失败: ") + QString::fromUtf8(error.what()));
         m_totalCount = 0;

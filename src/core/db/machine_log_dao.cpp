@@ -237,6 +237,15 @@ int MachineLogDao::selectCount() {
     return query.next() ? query.value(QStringLiteral("count")).toInt() : 0;
 }
 
+int MachineLogDao::selectCount(const QString &placeId) {
+    QSqlQuery query(m_manager->database());
+    Sql::prepare(query, QStringLiteral("SELECT COUNT(1) FROM ") + TableName::machineLog +
+                            QStringLiteral(" WHERE placeId = ?"));
+    query.bindValue(0, placeId);
+    Sql::exec(query);
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
 QList<MachineLogModel> MachineLogDao::getMachineLogList(const QString &placeId, int page, int pageSize,
                                                         const QString &searchIp, const QStringList &columns) {
     const PageStatement statement = pageStatement(placeId, page, pageSize, searchIp, columns);

@@ -20,6 +20,8 @@ public:
 
     // Rows of every farm.
     int selectCount();
+    // Rows of one farm.
+    int selectCount(const QString &placeId);
     // One page (from 1) of the farm's rows, alerting rows first, then by id. searchIp: substring of the address,
     // or with commas a list of exact addresses. columns: the fields to read (names of MachineLogModel fields, an
     // unknown one throws); the others stay absent. Empty reads every field.
