@@ -167,6 +167,7 @@ QWidget *CompactHomePage::buildTable() {
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     column->addWidget(m_table, 1);
+    m_table->viewport()->installEventFilter(this);
 
     m_loadMoreBar = new QWidget(m_tablePane);
     m_loadMoreBar->setObjectName(QStringLiteral("loadMoreBar"));
@@ -243,6 +244,17 @@ bool CompactHomePage::eventFilter(QObject *watched, QEvent *event) {
             (!m_lastPull.isValid() || m_lastPull.elapsed() > kPullPauseMs)) {
             m_lastPull.start();
             m_home.reloadFirstPage();
+        }
+    }
+    // Pulling the table list down past its top rebuilds its rows from the loaded list.
+    if (watched == m_table->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QScrollBar *bar = m_table->verticalScrollBar();
+        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() &&
+            (!m_lastPull.isValid() || m_lastPull.elapsed() > kPullPauseMs)) {
+            m_lastPull.start();
+            m_model->rebuild();
+            applyColumns();
         }
     }
     return QWidget::eventFilter(watched, event);
