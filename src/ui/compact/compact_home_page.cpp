@@ -237,7 +237,7 @@ QWidget *CompactHomePage::buildActionButtons() {
 
 bool CompactHomePage::eventFilter(QObject *watched, QEvent *event) {
     // Pulling the cards down past the top: a wheel turned up while the list already shows its first card.
-    if (watched == m_cardScroll->viewport() && event->type() == QEvent::Wheel) {
+    if (m_cardScroll && watched == m_cardScroll->viewport() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         QScrollBar *bar = m_cardScroll->verticalScrollBar();
         if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() &&
@@ -247,7 +247,7 @@ bool CompactHomePage::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     // Pulling the table list down past its top rebuilds its rows from the loaded list.
-    if (watched == m_table->viewport() && event->type() == QEvent::Wheel) {
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         QScrollBar *bar = m_table->verticalScrollBar();
         if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() &&

@@ -72,13 +72,13 @@ private:
     QWidget *m_filterBar;
     QList<QPushButton *> m_chips;
     QStackedWidget *m_body;
-    QScrollArea *m_cardScroll;
+    QScrollArea *m_cardScroll = nullptr;
     QWidget *m_cardHolder;
     QVBoxLayout *m_cardLayout;
     QList<MachineCard *> m_cards;
     QWidget *m_tablePane;
-    FrozenColumnTableView *m_table;
-    CompactTableModel *m_model;
+    FrozenColumnTableView *m_table = nullptr;
+    CompactTableModel *m_model = nullptr;
     QWidget *m_loadMoreBar;
     QLabel *m_empty;
     QWidget *m_actions;
