@@ -236,25 +236,31 @@ QWidget *CompactHomePage::buildActionButtons() {
 }
 
 bool CompactHomePage::eventFilter(QObject *watched, QEvent *event) {
-    // Pulling the cards down past the top: a wheel turned up while the list already shows its first card.
-    if (m_cardScroll && watched == m_cardScroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        QScrollBar *bar = m_cardScroll->verticalScrollBar();
-        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() &&
-            (!m_lastPull.isValid() || m_lastPull.elapsed() > kPullPauseMs)) {
+    const bool cards = m_cardScroll && watched == m_cardScroll->viewport();
+    const bool table = m_table && watched == m_table->viewport();
+    if ((cards || table) && event->type() == QEvent::Wheel) {
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        QScrollBar *bar = cards ? m_cardScroll->verticalScrollBar() : m_table->verticalScrollBar();
+        const bool paused = m_lastPull.isValid() && m_lastPull.elapsed() <= kPullPauseMs;
+        if (delta > 0 && bar->value() == bar->minimum() && !paused) {
+            // Pulled down past the top: the cards reload page 1, the table list rebuilds its rows.
             m_lastPull.start();
-            m_home.reloadFirstPage();
-        }
-    }
-    // Pulling the table list down past its top rebuilds its rows from the loaded list.
-    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        QScrollBar *bar = m_table->verticalScrollBar();
-        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() &&
-            (!m_lastPull.isValid() || m_lastPull.elapsed() > kPullPauseMs)) {
+            if (cards) {
+                m_home.reloadFirstPage();
+            } else {
+                m_model->rebuild();
+                applyColumns();
+            }
+        } else if (delta < 0 && bar->maximum() == 0 && !paused && !m_loadingMore) {
+            // A page that fits without scrolling has no end to scroll to: turning the wheel on asks for more.
             m_lastPull.start();
-            m_model->rebuild();
-            applyColumns();
+            if (cards) {
+                m_loadingMore = true;
+                m_home.loadNextPage();
+                m_loadingMore = false;
+            } else {
+                loadMoreTableRows();
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
