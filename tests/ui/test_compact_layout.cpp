@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 // The narrow layout inside the real window: when its bottom bar shows, that it keeps its state across the width
 // threshold, and what its pages show.
@@ -85,6 +86,10 @@ private slots:
         BottomNavigator *layout = compact();
         CompactHomePage *home = layout->homePage();
         QCOMPARE(home->cards().size(), HomeViewModel::pageSize);
+        const QList<QLabel *> lines = home->cards().first()->findChildren<QLabel *>();
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QLabel *line) {
+            return line->text().endsWith(QStringLiteral(":1000 TH/s")); // the unit the record holds
+        }));
         QVERIFY(!home->actionButtons()->isVisible());
         home->multiSelectToggle()->click();
         QVERIFY(layout->homeViewModel().isMultiSelect());

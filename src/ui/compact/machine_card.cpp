@@ -67,8 +67,9 @@ MachineCard::MachineCard(const MachineLogModel &record, QWidget *parent) : QFram
 
 void MachineCard::retranslate() {
     const QString colon = QStringLiteral(":");
+    // Records hold the real-time rate in TH/s (the miner's GH/s divided by 1000).
     m_hashRate->setText(tr_(QStringLiteral("当前算力")) + colon + m_record.ghsspd.value_or(QString()) +
-                        QStringLiteral(" GH/s"));
+                        QStringLiteral(" TH/s"));
     m_temperature->setText(tr_(QStringLiteral("当前温度")) + colon + m_record.temp.value_or(QString()) +
                            QStringLiteral(" ℃"));
     m_fanSpeed->setText(tr_(QStringLiteral("当前转速")) + colon + m_record.fanr.value_or(QStringLiteral("0")));
