@@ -152,11 +152,16 @@ private slots:
     void anOddFarmNameStaysOneFileName() {
         QTemporaryDir folder;
         ui.pickedPath = folder.path();
-        select({base + ".2"});
         PlaceService *places = PlaceService::to();
         const QString home = places->currentPlaceId();
+        MachineLogModel machine = row(base + ".2");
         places->doAddPlace(Place{QStringLiteral("oddfarm"), QStringLiteral("../A/B:1"), {}});
-        places->changeCurrentPlace(QStringLiteral("oddfarm"));
+        places->changeCurrentPlace(QStringLiteral("oddfarm")); // the table now shows that farm, nothing selected
+        machine.id.reset();
+        machine.placeId = QStringLiteral("oddfarm");
+        machine.dna = QStringLiteral("odd-farm-machine");
+        machines()->saveMachineLog(machine);
+        select({base + ".2"});
         const QString path = exported([&] { controller->onSegmentPressed(QStringLiteral("14")); });
         places->changeCurrentPlace(home);
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
