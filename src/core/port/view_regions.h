@@ -37,7 +37,7 @@ inline constexpr QLatin1String scanIpCurrentPlace("scan_ip_current_place");
 inline constexpr QLatin1String triggerSheetPage("trigger_sheet_page"); // the trigger sheet's attribute and value rows
 
 // The narrow layout's own regions.
-inline constexpr QLatin1String machineList("MachineList");          // the home body: cards or table list
+inline constexpr QLatin1String machineList("MachineList");           // the home body: cards or table list
 inline constexpr QLatin1String checkMachineList("checkMachineList"); // the cards' ticks
 inline constexpr QLatin1String chart("chart");
 inline constexpr QLatin1String report("report");
