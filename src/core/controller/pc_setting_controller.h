@@ -187,6 +187,8 @@ public:
     void openScheduleSheet();
     // The count field's live check: "该字段为必填项", "请输入数字", "请大于1".
     static std::optional<QString> countError(const QString &text);
+    // The schedule sheet's action drop-down: logs the chosen action (the sheet keeps it until Save).
+    void changeScheduleAction(const QString &action);
     // "每天" for all seven days, else the weekday keys joined by ", " (each translated by the page).
     static QStringList repeatKeys(const ScheduleModel &schedule);
     QList<double> threadDelayList() const;

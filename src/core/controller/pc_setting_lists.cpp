@@ -278,3 +278,8 @@ bool PcSettingController::scheduleCheckAndSave(const ScheduleDraft &draft) {
     redraw({ViewRegion::scheduleSetting});
     return started;
 }
+
+void PcSettingController::changeScheduleAction(const QString &action) {
+    if (!action.isEmpty())
+        Logger::log(QStringLiteral("切换Action = ") + action);
+}

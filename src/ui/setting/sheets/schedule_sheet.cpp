@@ -43,6 +43,8 @@ ScheduleSheet::ScheduleSheet(PcSettingController &controller, QWidget *parent)
     m_action->setFixedWidth(SettingWidgets::dropdownWidth);
     for (const KeyValueModel &entry : HiConstant::scheduleActionListTxt())
         m_action->addItem(QString(), entry.key);
+    connect(m_action, &QComboBox::currentIndexChanged, this,
+            [this] { m_controller.changeScheduleAction(m_action->currentData().toString()); });
     actionRow->addWidget(m_actionLabel);
     actionRow->addWidget(m_action);
     actionRow->addStretch(1);
