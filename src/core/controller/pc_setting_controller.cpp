@@ -330,9 +330,14 @@ bool PcSettingController::doAddSegment(const QString &segment, const QString &de
         ui().loadingError(failureText(error));
         refusal = QString();
     }
-    ui().dismissLoading();
+    // A refusal goes at once: its alert must not sit over a "Loading…" that stored nothing.
+    const bool refused = refusal && !refusal->isEmpty();
+    if (refused)
+        ui().dismissLoading(0);
+    else
+        ui().dismissLoading();
     if (refusal) {
-        if (!refusal->isEmpty())
+        if (refused)
             ui().alert(QStringLiteral("注意"), *refusal);
         return false;
     }
