@@ -104,8 +104,8 @@ private slots:
 
     void cleanup() {
         place()->setScheduleJobRunner(nullptr);
-        for (const ScheduleModel &s : place()->scheduleList())
-            place()->delSchedule(*s.id);
+        while (!place()->scheduleList().isEmpty())
+            place()->delSchedule(*place()->scheduleList().first().id); // an id of the list itself, as callers may
         jobs.reset();
         runner.reset();
     }

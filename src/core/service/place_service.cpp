@@ -464,7 +464,8 @@ bool PlaceService::addSchedule(const ScheduleModel &schedule) {
     }
 }
 
-void PlaceService::delSchedule(const QString &id) {
+void PlaceService::delSchedule(const QString &scheduleId) {
+    const QString id = scheduleId; // it may name a record of the list, gone once removed
     transact([&] { m_schedules.removeById(id); });
     emit scheduleListChanged();
     stopScheduleJob(id);

@@ -73,14 +73,15 @@ public:
         }
         store();
     }
-    void removeById(const QString &id) {
+    // The id is taken by value: a caller may pass the id of a record of this very list, which the removal moves.
+    void removeById(QString id) {
         removeWhere([&](const T &item) { return item.id == id; });
     }
     void removeWhere(const std::function<bool(const T &)> &matches) {
         m_items.removeIf(matches);
         store();
     }
-    void enableById(const QString &id, bool flag) {
+    void enableById(QString id, bool flag) {
         for (T &item : m_items)
             if (item.id == id)
                 item.enable = flag;
