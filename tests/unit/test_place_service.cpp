@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(atStart.started, QStringList{QStringLiteral("s1")});
         QCOMPARE(again->currPlaceScheduleList().first().enable, std::optional<bool>(false));
         QCOMPARE(again->scheduleList().first().repeat, (std::optional<QStringList>(QStringList{"1", "5"})));
-        again->delSchedule(QStringLiteral("s1"));
+        again->delSchedule(*again->scheduleList().first().id); // the record's own id, gone once it is removed
         QCOMPARE(atStart.stopped, QStringList{QStringLiteral("s1")});
         QVERIFY(storedArray(CacheKey::scheduleSettingKey).isEmpty());
     }
