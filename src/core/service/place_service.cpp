@@ -219,7 +219,8 @@ void PlaceService::doAddPlace(const Place &place) {
     });
 }
 
-void PlaceService::doDelPlace(const Place &place) {
+void PlaceService::doDelPlace(const Place &farm) {
+    const Place place = farm; // it may be a record of the list it is removed from, and is read afterwards
     QStringList scheduleIds;
     for (const ScheduleModel &schedule : getScheduleListByPlaceId(place.id))
         scheduleIds << schedule.id.value_or(QString());
@@ -333,7 +334,8 @@ std::optional<QString> PlaceService::addSegmentWithAddresses(const Place &place,
     return std::nullopt;
 }
 
-void PlaceService::delNetworkSegment(const QString &placeId, const QString &segment) {
+void PlaceService::delNetworkSegment(const QString &placeId, const QString &segmentText) {
+    const QString segment = segmentText; // likewise read after its record is removed
     const QString id = resolvePlaceId(placeId);
     bool removed = false;
     transact([&] {
