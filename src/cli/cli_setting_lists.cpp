@@ -6,6 +6,7 @@
 #include "service/place_service.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 using namespace CliSettingSupport;
@@ -108,6 +109,26 @@ int addSchedule(Session &session, const QStringList &args) {
     return session.status(controller.scheduleCheckAndSave(draft));
 }
 
+// enable|disable|delete ID on one of the stored lists. The record is copied first: the controller changes the
+// list it lives in.
+template <typename T, typename Delete, typename Enable>
+int changeById(Session &session, const QList<T> &records, const QStringList &args, const QString &kind,
+               Delete deleteRecord, Enable enableRecord) {
+    const QString action = args.value(0);
+    if (action != QLatin1String("enable") && action != QLatin1String("disable") && action != QLatin1String("delete"))
+        return badUsage();
+    const auto found =
+        std::find_if(records.cbegin(), records.cend(), [&](const T &record) { return record.id == args.value(1); });
+    if (found == records.cend())
+        return unknownId(kind, args.value(1));
+    const T record = *found;
+    if (action == QLatin1String("delete"))
+        deleteRecord(record);
+    else
+        enableRecord(record, action == QLatin1String("enable"));
+    return session.status();
+}
+
 } // namespace
 
 int trigger(ConsoleUiPort &ui, const QStringList &args) {
@@ -127,18 +148,10 @@ int trigger(ConsoleUiPort &ui, const QStringList &args) {
     }
     if (action == QLatin1String("add"))
         return addTrigger(session, args);
-    if (action != QLatin1String("enable") && action != QLatin1String("disable") && action != QLatin1String("delete"))
-        return badUsage();
-    for (const TriggerModel &trigger : PlaceService::to()->triggerList()) {
-        if (trigger.id != args.value(1))
-            continue;
-        if (action == QLatin1String("delete"))
-            controller.doDelTrigger(trigger);
-        else
-            controller.doEnableTrigger(trigger, action == QLatin1String("enable"));
-        return session.status();
-    }
-    return unknownId(QStringLiteral("trigger"), args.value(1));
+    return changeById(
+        session, PlaceService::to()->triggerList(), args, QStringLiteral("trigger"),
+        [&](const TriggerModel &trigger) { controller.doDelTrigger(trigger); },
+        [&](const TriggerModel &trigger, bool flag) { controller.doEnableTrigger(trigger, flag); });
 }
 
 int schedule(ConsoleUiPort &ui, const QStringList &args) {
@@ -165,18 +178,10 @@ int schedule(ConsoleUiPort &ui, const QStringList &args) {
     }
     if (action == QLatin1String("add"))
         return addSchedule(session, args);
-    if (action != QLatin1String("enable") && action != QLatin1String("disable") && action != QLatin1String("delete"))
-        return badUsage();
-    for (const ScheduleModel &schedule : PlaceService::to()->scheduleList()) {
-        if (schedule.id != args.value(1))
-            continue;
-        if (action == QLatin1String("delete"))
-            controller.doDelSchedule(schedule);
-        else
-            controller.doEnableSchedule(schedule, action == QLatin1String("enable"));
-        return session.status();
-    }
-    return unknownId(QStringLiteral("schedule"), args.value(1));
+    return changeById(
+        session, PlaceService::to()->scheduleList(), args, QStringLiteral("schedule"),
+        [&](const ScheduleModel &schedule) { controller.doDelSchedule(schedule); },
+        [&](const ScheduleModel &schedule, bool flag) { controller.doEnableSchedule(schedule, flag); });
 }
 
 } // namespace CliSettingCommands
