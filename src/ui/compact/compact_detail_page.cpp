@@ -99,14 +99,7 @@ CompactDetailPage::CompactDetailPage(MachineDetailViewModel *detail, QWidget *pa
 }
 
 void CompactDetailPage::redraw() {
-    while (QLayoutItem *item = m_fieldLayout->takeAt(0)) {
-        // Later: the row being cleared may be the one whose signal got here.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(m_fieldLayout);
     const QString nameStyle = QStringLiteral("color: %1;").arg(CompactStyle::fieldNameColor().name());
     for (const auto &[name, value] : m_detail->fields()) {
         auto *row = new QWidget(m_fields);

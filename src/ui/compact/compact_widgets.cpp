@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTransform>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace CompactStyle {
@@ -156,4 +158,27 @@ void ShareDivider::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const int lineWidth = qRound(width() * m_share);
     painter.fillRect((width() - lineWidth) / 2, 0, lineWidth, 1, CompactStyle::dividerColor());
+}
+
+QVBoxLayout *addScrollingRows(QWidget *owner, QBoxLayout *layout, int verticalMargin) {
+    auto *scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *rows = new QWidget;
+    auto *rowLayout = new QVBoxLayout(rows);
+    rowLayout->setContentsMargins(0, verticalMargin, 0, verticalMargin);
+    rowLayout->setSpacing(0);
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
+    return rowLayout;
+}
+
+void clearRows(QLayout *rows) {
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+class QBoxLayout;
+class QLayout;
+class QVBoxLayout;
+
 #include <QColor>
 #include <QString>
 #include <QToolButton>
@@ -63,6 +67,13 @@ private:
 
 // A plain icon button of the compact pages, tinted for the theme.
 QToolButton *compactIconButton(const QString &icon, QWidget *parent, const QColor &color = QColor());
+
+// A scrolling column of rows under `owner`, added to `layout` with the given space above and below it; the rows go
+// into the returned layout (its widget is the rows' parent).
+QVBoxLayout *addScrollingRows(QWidget *owner, QBoxLayout *layout, int verticalMargin);
+// Empties a column of rows before it is drawn again. The widgets go later: the row being cleared may be the one
+// whose signal got here.
+void clearRows(QLayout *rows);
 
 // A horizontal line as wide as the given share of its parent's width, centred.
 class ShareDivider : public QWidget {

@@ -51,15 +51,8 @@ PlaceConfigPage::PlaceConfigPage(SettingViewModel &settings, QWidget *parent) : 
     connect(m_topBar, &CompactTopBar::backPressed, this, &PlaceConfigPage::backPressed);
     layout->addWidget(m_topBar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_rows = new QWidget;
-    m_rowLayout = new QVBoxLayout(m_rows);
-    m_rowLayout->setContentsMargins(0, 4, 0, 4);
-    m_rowLayout->setSpacing(0);
-    scroll->setWidget(m_rows);
-    layout->addWidget(scroll, 1);
+    m_rowLayout = addScrollingRows(this, layout, 4);
+    m_rows = m_rowLayout->parentWidget();
 
     connect(&m_settings, &SettingViewModel::regionChanged, this, [this](const QString &region) {
         if (region == ViewRegion::selectPlaceRadio || region == ViewRegion::settingPageCurrentPlace)
@@ -72,14 +65,7 @@ PlaceConfigPage::PlaceConfigPage(SettingViewModel &settings, QWidget *parent) : 
 
 void PlaceConfigPage::redraw() {
     m_topBar->setTitle(tr_(QStringLiteral("场地")));
-    while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
-        // Later: the row being cleared may be the one whose signal got here.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(m_rowLayout);
     const auto current = m_settings.currentPlace();
     for (const Place &place : m_settings.placeList()) {
         const QString id = place.id;

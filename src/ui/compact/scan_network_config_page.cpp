@@ -85,15 +85,8 @@ ScanNetworkConfigPage::ScanNetworkConfigPage(SettingViewModel &settings, QWidget
     m_farm->setContentsMargins(16, 12, 16, 8);
     layout->addWidget(m_farm);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_rows = new QWidget;
-    m_rowLayout = new QVBoxLayout(m_rows);
-    m_rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowLayout->setSpacing(0);
-    scroll->setWidget(m_rows);
-    layout->addWidget(scroll, 1);
+    m_rowLayout = addScrollingRows(this, layout, 0);
+    m_rows = m_rowLayout->parentWidget();
 
     connect(&m_settings, &SettingViewModel::regionChanged, this, [this](const QString &region) {
         if (region == ViewRegion::networkSegmentList || region == ViewRegion::settingPageCurrentPlace)
@@ -108,14 +101,7 @@ void ScanNetworkConfigPage::redraw() {
     m_topBar->setTitle(tr_(QStringLiteral("扫描网段")));
     const auto place = m_settings.currentPlace();
     m_farm->setText(tr_(QStringLiteral("场地")) + QStringLiteral(": ") + (place ? place->placeName : QString()));
-    while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
-        // Later: the row being cleared may be the one whose signal got here.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(m_rowLayout);
     const auto segments = m_settings.getCurrentSegment();
     if (segments && segments->segmentList) {
         for (const Segment &segment : *segments->segmentList) {
