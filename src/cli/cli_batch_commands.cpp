@@ -12,6 +12,7 @@
 #include "controller/send_command_controller.h"
 #include "controller/switch_mode_controller.h"
 #include "controller/upgrade_controller.h"
+#include "miner/command_vocabulary.h"
 #include "service/place_service.h"
 
 #include <QCoreApplication>
@@ -83,37 +84,47 @@ struct Args {
     }
 };
 
-// What each machine answered, printed as the results arrive or, with --json, as one array at the end.
+// What each machine answered, printed as the results arrive or, with --json, as one array at the end. A failed
+// machine's line says why (no reply, the miner's refusal in its own words, ...); a skipped one why it was not sent
+// to. `showReplies`: the free command shows every reply, a refused one too.
 class BatchReport {
 public:
-    explicit BatchReport(bool json) : m_json(json) {}
+    BatchReport(bool json, bool showReplies) : m_json(json), m_showReplies(showReplies) {}
 
     void add(const QList<MachineResult> &results) {
         for (const MachineResult &result : results) {
+            Entry entry;
+            entry.status = result.skipped ? Status::Skipped : result.isFailure() ? Status::Failed : Status::Ok;
             // "未响应" and "失败" are the worker's own words: shown in the active language.
-            const Entry entry{!result.isFailure(),
-                              result.isFailure() ? Translate::text(result.value()) : result.value()};
+            entry.reply = CommandVocabulary::isFailureResult(result.value()) ? QString() : result.value();
+            if (entry.status != Status::Ok)
+                entry.reason = ConsoleUiPort::render(result.reason.isEmpty() ? UiText(result.value()) : result.reason);
             m_entries.insert(result.key, entry); // a later reply replaces an earlier one
             if (!m_json)
-                print(result.key, entry.ok ? QStringLiteral("ok") : QStringLiteral("failed"), entry.reply);
+                print(result.key, entry);
         }
     }
 
-    // A selected machine without any result got none of the commands (none is sent to its kind): skipped.
+    // A selected machine without any result got none of the commands: skipped.
     void finish(const QList<MachineLogModel> &selected) {
         QJsonArray array;
         for (const MachineLogModel &machine : selected) {
             const QString ip = machine.ip.value_or(QString());
-            const auto found = m_entries.constFind(ip);
-            const bool skipped = found == m_entries.cend();
-            if (!m_json) {
-                if (skipped)
-                    print(ip, QStringLiteral("skipped"), QString());
-                continue;
+            auto found = m_entries.constFind(ip);
+            if (found == m_entries.cend()) {
+                found = m_entries.insert(ip, {Status::Skipped, QString(), QString()});
+                if (!m_json)
+                    print(ip, *found);
             }
+            if (!m_json)
+                continue;
             // JSON escapes control characters inside its strings itself.
-            QJsonObject entry{{"ip", ip}, {"ok", skipped || found->ok}, {"skipped", skipped}};
-            entry.insert("reply", skipped ? QJsonValue() : QJsonValue(found->reply));
+            QJsonObject entry{{"ip", ip},
+                              {"ok", found->status == Status::Ok},
+                              {"skipped", found->status == Status::Skipped},
+                              {"status", statusWord(found->status)}};
+            entry.insert("reply", found->reply.isEmpty() ? QJsonValue() : QJsonValue(found->reply));
+            entry.insert("reason", found->reason.isEmpty() ? QJsonValue() : QJsonValue(found->reason));
             array.append(entry);
         }
         if (m_json) {
@@ -123,21 +134,42 @@ public:
     }
 
     bool anyFailed() const {
-        return std::any_of(m_entries.cbegin(), m_entries.cend(), [](const Entry &entry) { return !entry.ok; });
+        return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                           [](const Entry &entry) { return entry.status == Status::Failed; });
     }
 
 private:
+    enum class Status { Ok, Failed, Skipped };
     struct Entry {
-        bool ok = false;
+        Status status = Status::Failed;
         QString reply;
+        QString reason;
     };
 
-    static void print(const QString &ip, const QString &status, const QString &reply) {
+    static QString statusWord(Status status) {
+        switch (status) {
+        case Status::Ok:
+            return QStringLiteral("ok");
+        case Status::Failed:
+            return QStringLiteral("failed");
+        case Status::Skipped:
+            return QStringLiteral("skipped");
+        }
+        return {};
+    }
+
+    void print(const QString &ip, const Entry &entry) const {
+        QString detail = entry.status == Status::Ok ? entry.reply : entry.reason;
+        if (m_showReplies && entry.status == Status::Failed && !entry.reply.isEmpty())
+            detail += QStringLiteral(" | ") + entry.reply;
         // Escaping also keeps a reply of several lines on the machine's one line.
-        out((ip.leftJustified(15) + QLatin1Char(' ') + status.leftJustified(7) + QLatin1Char(' ') + reply).trimmed());
+        out((ip.leftJustified(15) + QLatin1Char(' ') + statusWord(entry.status).leftJustified(7) + QLatin1Char(' ') +
+             detail)
+                .trimmed());
     }
 
     bool m_json;
+    bool m_showReplies;
     QHash<QString, Entry> m_entries;
 };
 
@@ -165,7 +197,7 @@ int runOnSelection(ConsoleUiPort &ui, const QString &command, const Args &args, 
     PcHomeController controller(HomeServices::registered(&ui));
     controller.table().select(machines);
     BatchCommandRunner &runner = controller.batches();
-    BatchReport report(json);
+    BatchReport report(json, summarize);
     std::optional<MachineOperationOutcome> outcome;
     QObject::connect(&runner, &BatchCommandRunner::resultsArrived, &controller,
                      [&](MachineOperation *, const QList<MachineResult> &results) { report.add(results); });
@@ -185,7 +217,7 @@ int runOnSelection(ConsoleUiPort &ui, const QString &command, const Args &args, 
     if (!outcome)
         QCoreApplication::exec();
     if (summarize)
-        runner.showSnackMessage(outcome->successList, outcome->failList);
+        runner.showSnackMessage(*outcome);
     report.finish(machines);
     ui.releaseMessages(json ? stderr : stdout);
     return report.anyFailed() || outcome->cancelled || ui.alertCount() > 0 ? 1 : 0;
@@ -385,11 +417,14 @@ QString usage() {
                "Other options:\n"
                "  --yes                        answer yes to the confirmations (needed when input is not a terminal)\n"
                "  --json                       print one JSON array at the end: [{\"ip\", \"ok\", \"skipped\", "
-               "\"reply\"}]\n"
+               "\"status\",\n"
+               "                               \"reply\", \"reason\"}]\n"
                "\n"
-               "Batch commands print one line per machine: address, ok, failed or skipped (no command applies to its\n"
-               "kind), and its reply; then a summary. Exit status: 0 all succeeded, 1 a machine failed or nothing was\n"
-               "sent, 2 bad usage.\n");
+               "Batch commands print one line per machine: address, then ok and its reply, failed and why (no reply,\n"
+               "or the miner's refusal in its words), or skipped and why (its kind has no such command); then a\n"
+               "summary. A machine whose command was refused gets none of the commands after it (no reboot).\n"
+               "Reboot, sleep, wake, DHCP and static of more than one machine ask first (--yes answers).\n"
+               "Exit status: 0 all succeeded or were skipped, 1 a machine failed or nothing was sent, 2 bad usage.\n");
 }
 
 } // namespace CliBatchCommands

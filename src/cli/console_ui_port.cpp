@@ -7,13 +7,7 @@
 #include <unistd.h>
 
 QString ConsoleUiPort::render(const UiText &text) {
-    QVariantMap parameters;
-    for (const auto &[name, value] : text.params)
-        parameters.insert(name, value);
-    QString shown = Translate::text(text.key, parameters);
-    for (const UiText &line : text.nextLines)
-        shown += QLatin1Char('\n') + render(line);
-    return shown;
+    return renderUiText(text);
 }
 
 void ConsoleUiPort::alert(const UiText &title, const UiText &message) {

@@ -7,13 +7,7 @@ QString tr_(const QString &key) {
 }
 
 QString tr_(const UiText &text) {
-    QVariantMap parameters;
-    for (const auto &[name, value] : text.params)
-        parameters.insert(name, value);
-    QString shown = parameters.isEmpty() ? Translate::text(text.key) : Translate::text(text.key, parameters);
-    for (const UiText &line : text.nextLines)
-        shown += QLatin1Char('\n') + tr_(line);
-    return shown;
+    return renderUiText(text);
 }
 
 UiLanguage &UiLanguage::instance() {

@@ -4,6 +4,7 @@
 #include "controller/pc_home_controller.h"
 #include "controller/send_command_controller.h"
 #include "controller/switch_mode_controller.h"
+#include "db/login_credentials_dao.h"
 #include "db/machine_log_dao.h"
 #include "engine/scan_coordinator.h"
 #include "fake_ui_port.h"
@@ -13,8 +14,10 @@
 #include "service/place_service.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 // Batch operations against a simulated farm of ordinary and Q905 Tessel boards and Antminer units, driven
 // through the same controller the window and the command line use. Each test looks at the miners afterwards.
@@ -133,7 +136,14 @@ private slots:
         QCOMPARE(ui.messages.last().nextLines.front().key, QStringLiteral("操作失败"));
         QCOMPARE(ui.lastActionLabel, QStringLiteral("查看失败列表"));
         QSignalSpy regions(controller.get(), &PcHomeController::regionChanged);
+        // "Check" lists each failed machine with why; from there the table shows them alone.
         ui.lastAction();
+        QVERIFY(ui.isSheetOpen(SheetId::batchFailures));
+        QCOMPARE(runner().shownFailures().size(), 1);
+        QCOMPARE(runner().shownFailures().first().ip, refused);
+        QCOMPARE(runner().shownFailures().first().reason.key, QStringLiteral("未响应"));
+        runner().showFailuresInTable();
+        QVERIFY(!ui.isSheetOpen(SheetId::batchFailures));
         const auto &rows = controller->table().rows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(*rows.first().ip, refused);
@@ -148,8 +158,8 @@ private slots:
         controller->onSubmitted(QString());
     }
 
-    // DHCP: an ordinary board restarts after the change, a Q905 board restarts by itself, an Antminer gets its
-    // own restart object.
+    // DHCP: an ordinary board restarts after the change, a Q905 board restarts by itself, an Antminer has no
+    // address command on its API and is skipped whole: no restart for a change it would refuse.
     void dhcpRebootsOnlyTheBoardsThatNeedIt() {
         const QString ordinary = ofKind(SimMinerKind::Tessel, 3).last();
         const QString q905 = ofKind(SimMinerKind::TesselQ905, 3).last();
@@ -160,12 +170,115 @@ private slots:
         select({ordinary, q905, antminer});
         const MachineOperationOutcome outcome = waitForBatch([&] { controller->onSegmentPressed("8"); });
         QCOMPARE(ui.confirmations.last().second, QStringLiteral("修改后机器会自动进行重启"));
-        QCOMPARE(outcome.successList.size() + outcome.failList.size(), 3);
+        QCOMPARE(outcome.successList.size(), 2);
+        QCOMPARE(outcome.skipList, QStringList{antminer});
+        QCOMPARE(outcome.reasons.value(antminer).key, QStringLiteral("蚂蚁矿机没有IP设置指令, 未发送"));
         QCOMPARE(farm->state(ordinary).reboots, ordinaryReboots + 1);
         QCOMPARE(farm->state(q905).reboots, q905Reboots);
         QCOMPARE(farm->state(q905).commandCounts.value("ascset|0,ip,d"), 1);
-        QCOMPARE(farm->state(antminer).reboots, antminerReboots + 1);
-        QCOMPARE(farm->state(antminer).commandCounts.value("restart"), 1);
+        QCOMPARE(farm->state(antminer).reboots, antminerReboots);
+        QCOMPARE(farm->state(antminer).commandCounts.value("restart"), 0);
+    }
+
+    // LED on a mixed farm: Antminer units have no LED command, so they get nothing and are counted as skipped, with
+    // why, in the summary; the Tessel boards light up.
+    void ledSkipsTheKindsWithoutAnLed() {
+        const QString tessel = ofKind(SimMinerKind::Tessel, 14).last();
+        const QStringList antminers = ofKind(SimMinerKind::Antminer, 9).mid(7);
+        const int before = farm->state(antminers.first()).commandsReceived;
+        select(QStringList{tessel} + antminers);
+        const MachineOperationOutcome outcome = waitForBatch([&] { controller->onSegmentPressed("1"); });
+        QCOMPARE(outcome.successList, QStringList{tessel});
+        QCOMPARE(outcome.failList, QStringList());
+        QCOMPARE(QSet<QString>(outcome.skipList.begin(), outcome.skipList.end()),
+                 QSet<QString>(antminers.begin(), antminers.end()));
+        QVERIFY(farm->state(tessel).ledOn);
+        QCOMPARE(farm->state(antminers.first()).commandsReceived, before);
+        const UiText summary = ui.messages.last();
+        QCOMPARE(summary.nextLines.size(), size_t(2)); // the count, then the one reason
+        QCOMPARE(summary.nextLines[0].key, QStringLiteral("已跳过"));
+        QCOMPARE(summary.nextLines[0].params.value(0).second, QStringLiteral("2"));
+        QCOMPARE(summary.nextLines[1].key, QStringLiteral("蚂蚁矿机没有LED指令, 未发送"));
+        QCOMPARE(ui.lastActionLabel, QStringLiteral("查看失败列表"));
+        waitForBatch([&] { controller->onSegmentPressed("2"); });
+    }
+
+    // A reply with an error status is a failure with the miner's words, never a success: a free command the miners
+    // do not know, and a change pool with a login the miners refuse, which must not reboot them afterwards. The list
+    // of failed machines exports to CSV with the reasons.
+    void refusalsAreFailuresWithTheMinersWords() {
+        const QStringList tessels = ofKind(SimMinerKind::Tessel, 17).mid(15);
+        const QString antminer = ofKind(SimMinerKind::Antminer, 10).last();
+        select(tessels + QStringList{antminer});
+        SendCommandController &send = controller->sendCommands();
+        send.setCommandText(QStringLiteral("bogus|0,x"));
+        const MachineOperationOutcome free = waitForBatch([&] { send.sendCommand(); });
+        QCOMPARE(free.successList, QStringList());
+        QCOMPARE(free.failList.size(), 3);
+        for (const QString &ip : free.failList) {
+            QCOMPARE(free.reasons.value(ip).key, QStringLiteral("矿机拒绝: @reason"));
+            QCOMPARE(free.reasons.value(ip).params.value(0).second, QStringLiteral("Invalid command"));
+            const auto &replies = send.commandResponseMap();
+            QVERIFY(std::any_of(replies.begin(), replies.end(), [&](const auto &entry) {
+                return entry.first == ip && entry.second.contains(QStringLiteral("Invalid command"));
+            }));
+        }
+        controller->closeDialog();
+
+        LoginCredentialsModel wrong;
+        wrong.machineType = QStringLiteral("1");
+        wrong.username = QStringLiteral("root");
+        wrong.password = QStringLiteral("not-the-password");
+        DbService::to()->loginCredentialsDao->saveLoginCredentials(wrong);
+        PoolModel profile;
+        profile.id = QStringLiteral("p9");
+        profile.worker = QStringLiteral("acct");
+        profile.pool1 = QStringLiteral("stratum+tcp://pool.example:3333");
+        profile.password = QStringLiteral("x");
+        PlaceService::to()->addPool(profile);
+        select(tessels);
+        const int rebootsBefore = farm->state(tessels.first()).reboots;
+        controller->changePools().selectPool(profile);
+        const MachineOperationOutcome pools = waitForBatch([&] { controller->changePools().changePool(); });
+        DbService::to()->loginCredentialsDao->delLoginCredentials(QStringLiteral("1"));
+        PlaceService::to()->delPool(profile);
+        QCOMPARE(pools.successList, QStringList());
+        QCOMPARE(pools.failList.size(), 2);
+        QCOMPARE(pools.reasons.value(tessels.first()).params.value(0).second,
+                 QStringLiteral("ASC 0 set failed: invalid user or password"));
+        QCOMPARE(farm->state(tessels.first()).reboots, rebootsBefore);
+        QCOMPARE(farm->state(tessels.first()).commandCounts.value("ascset|0,setpool"), 1);
+
+        QTemporaryDir folder;
+        ui.pickedPath = folder.path();
+        ui.lastAction();
+        runner().exportFailures();
+        ui.pickedPath.clear();
+        ui.closeSheet(SheetId::batchFailures);
+        const QStringList written = QDir(folder.path()).entryList({QStringLiteral("failed_machines_*.csv")});
+        QCOMPARE(written.size(), 1);
+        QFile csv(QDir(folder.path()).filePath(written.first()));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(csv.readAll());
+        QVERIFY2(text.contains(tessels.first() + QStringLiteral(",failed,")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("invalid user or password")), qPrintable(text));
+    }
+
+    // One click must not restart a farm: a reboot of more than one machine asks first, one machine does not.
+    void rebootOfSeveralMachinesAsksFirst() {
+        const QStringList ips = ofKind(SimMinerKind::Tessel, 19).mid(17);
+        select(ips);
+        ui.confirmAnswer = false;
+        ui.confirmations.clear();
+        controller->onSegmentPressed("3");
+        QCOMPARE(ui.confirmations.size(), 1);
+        QCOMPARE(ui.confirmations.last().second, QStringLiteral("确认要重启多台机器吗"));
+        QCOMPARE(runner().runningCount(), 0);
+        select({ips.first()});
+        ui.confirmAnswer = true;
+        const MachineOperationOutcome outcome = waitForBatch([&] { controller->onSegmentPressed("3"); });
+        QCOMPARE(ui.confirmations.size(), 1);
+        QCOMPARE(outcome.successList, QStringList{ips.first()});
     }
 
     void cancelledConfirmationSendsNothing() {
@@ -341,14 +454,14 @@ private slots:
             QCOMPARE(miner.pools[1].url, profile.pool2.value());
             QCOMPARE(miner.pools[2].url, QString());
         }
-        // An Antminer adds the pools it is given (it refuses the empty third one) and keeps its own worker form.
+        // An Antminer adds the pools it is given (not the empty third one) and keeps its own worker form.
         const SimMinerState unit = farm->state(antminer);
         const auto added = std::find_if(unit.pools.begin(), unit.pools.end(),
                                         [&](const SimPoolSlot &pool) { return pool.url == profile.pool1.value(); });
         QVERIFY(added != unit.pools.end());
         QCOMPARE(added->user, QStringLiteral("acct.") + QString(antminer).replace('.', 'x'));
         QCOMPARE(added->password, profile.password.value());
-        QCOMPARE(unit.commandCounts.value("addpool"), 3);
+        QCOMPARE(unit.commandCounts.value("addpool"), 2); // no empty pool to add
 
         QVERIFY(!logText().mid(logBefore).contains(QStringLiteral("s3cr")));
         QVERIFY(!logText().mid(logBefore).contains(QStringLiteral(",vulk,")));
@@ -418,8 +531,8 @@ private slots:
         QCOMPARE(farm->state(antminer).workMode, QStringLiteral("2"));
         QCOMPARE(farm->state(antminer).commandCounts.value("restart"), antminerRestarts + 1);
 
-        // High performance without restart: nothing goes to a Q905 board and it is in neither list; a board that
-        // refuses the mode fails.
+        // High performance without restart: nothing goes to a Q905 board, which is skipped; a board that does not
+        // answer fails.
         controller->onSegmentPressed("5");
         modes.changeSwitchMode("2");
         modes.setRestartType(2);
@@ -427,6 +540,7 @@ private slots:
         const MachineOperationOutcome second = waitForBatch([&] { modes.saveSwitchMode(); });
         QCOMPARE(second.successList, QStringList{ordinary});
         QCOMPARE(second.failList, QStringList{refused});
+        QCOMPARE(second.skipList, QStringList{q905});
         QCOMPARE(farm->state(q905).commandCounts.value("ascset|0,workmode,1"), 0);
     }
 };

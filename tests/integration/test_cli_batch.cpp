@@ -133,8 +133,7 @@ private slots:
             << QStringList{"--ip", "{tessel}, {q905},{tessel}"} << QStringList{"{tessel}", "{q905}"};
         QTest::newRow("search, exact addresses")
             << QStringList{"--search", "{q905},{antminer}"} << QStringList{"{q905}", "{antminer}"};
-        QTest::newRow("search, part of an address")
-            << QStringList{"--search", "{antminer}"} << QStringList{"{antminer}"};
+        QTest::newRow("search, part of an address") << QStringList{"--search", "{q905}"} << QStringList{"{q905}"};
         QTest::newRow("all") << QStringList{"--all"}
                              << QStringList{"{tessel}", "{tessel2}", "{q905}", "{antminer}", "*"};
     }
@@ -150,12 +149,17 @@ private slots:
         addresses.removeDuplicates();
         addresses.sort();
 
+        // Antminer units have no LED command: they are named, skipped and sent nothing.
+        const bool withAntminer = addresses.removeAll(antminer) > 0;
         const QHash<QString, int> before = received();
         const Run run = cli(QStringList{"led", "on"} + selection);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(sentTo(before), addresses);
         for (const QString &ip : addresses)
             QVERIFY2(lineOf(run.out, ip).contains(" ok "), qPrintable(run.out));
+        if (withAntminer)
+            QVERIFY2(lineOf(run.out, antminer).contains(" skipped " + Translate::text("蚂蚁矿机没有LED指令, 未发送")),
+                     qPrintable(run.out));
         QCOMPARE(farm->state(tessel).ledOn, addresses.contains(tessel));
         QCOMPARE(cli({"led", "off", "--all"}).exitCode, 0);
         QVERIFY(!farm->state(tessel).ledOn);
@@ -235,6 +239,48 @@ private slots:
         QCOMPARE(run.out.count('\n'), 3);
         QCOMPARE(run.out.section('\n', 2, 2), Translate::text("操作成功", {{"count", "2"}}));
         QCOMPARE(farm->state(tessel).lastCommand, QStringLiteral("estats"));
+    }
+
+    // A command the miners refuse fails on every machine, each line and JSON entry with the miner's own words, and
+    // the run exits 1.
+    void refusedCommandFailsWithTheMinersWords_data() {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("lines") << false;
+        QTest::newRow("json") << true;
+    }
+    void refusedCommandFailsWithTheMinersWords() {
+        QFETCH(bool, json);
+        QStringList args{"cmd", "bogus|0,x", "--all"};
+        if (json)
+            args << "--json";
+        const Run run = cli(args);
+        QCOMPARE(run.exitCode, 1);
+        const qsizetype machines = farm->addresses().size() - 1; // every answering miner; the refused one is not stored
+        const QString reason = Translate::text("矿机拒绝: @reason", {{"reason", "Invalid command"}});
+        if (!json) {
+            for (const QString &ip : {tessel, tessel2, q905, antminer})
+                QVERIFY2(lineOf(run.out, ip).contains(" failed  " + reason), qPrintable(run.out));
+            QVERIFY2(run.out.contains(Translate::text("操作失败", {{"count", QString::number(machines)}})),
+                     qPrintable(run.out));
+            return;
+        }
+        const QJsonArray entries = QJsonDocument::fromJson(run.out.toUtf8()).array();
+        QCOMPARE(entries.size(), machines);
+        for (const QJsonValue &entry : entries) {
+            QCOMPARE(entry["ok"].toBool(), false);
+            QCOMPARE(entry["status"].toString(), QStringLiteral("failed"));
+            QCOMPARE(entry["reason"].toString(), reason);
+            QVERIFY(entry["reply"].toString().contains("STATUS=E"));
+        }
+    }
+
+    // Reboot of more than one machine asks first; from cron, without --yes, nothing is sent.
+    void rebootOfSeveralMachinesNeedsYes() {
+        const QHash<QString, int> before = received();
+        const Run run = cli({"reboot", "--ip", tessel + "," + tessel2});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("--yes"), qPrintable(run.err));
+        QCOMPARE(sentTo(before), QStringList());
     }
 
     // Bad input is refused before anything is sent, with the field's message in the active language.

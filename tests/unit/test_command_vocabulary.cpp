@@ -1,6 +1,7 @@
 #include "app/hi_constant.h"
 #include "miner/command_vocabulary.h"
 #include "miner/hi_constant_commands.h"
+#include "miner/miner_refusal.h"
 #include "miner/send_message.h"
 #include "test_env.h"
 
@@ -267,6 +268,58 @@ private slots:
         QVERIFY(!CommandVocabulary::isLedLit("170", MachineKind::Ordinary));
         QVERIFY(CommandVocabulary::isLedLit("170", MachineKind::Q905));
         QVERIFY(!CommandVocabulary::isLedLit("1", MachineKind::Q905));
+    }
+
+    // A refusal is told by the reply's status in each shape miners send, and carries the miner's words; a
+    // reply that only mentions an error elsewhere (a stats text, a pool named "E") is not one.
+    void refusals_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("message"); // empty: not a refusal
+        QTest::newRow("text E") << "STATUS=E,When=1700000000,Code=14,Msg=Invalid command|"
+                                << "Invalid command";
+        QTest::newRow("text set failed") << "STATUS=E,When=1,Code=120,Msg=ASC 0 set failed: invalid user or password|"
+                                         << "ASC 0 set failed: invalid user or password";
+        QTest::newRow("text fatal without Msg") << "STATUS=F,When=1|"
+                                                << "STATUS=F,When=1";
+        QTest::newRow("text S") << "STATUS=S,When=1,Code=119,Msg=ASC 0 set OK: led|"
+                                << "";
+        QTest::newRow("text I") << "STATUS=I,When=1,Code=118,Msg=ASC 0 set info: x|"
+                                << "";
+        QTest::newRow("stats text, later E") << "STATUS=S,When=1,Msg=ok|STATUS=E,Msg=x|"
+                                             << "";
+        QTest::newRow("Antminer object") << R"({"STATUS":{"STATUS":"E","WHEN":"1","Msg":"Invalid command"}})"
+                                         << "Invalid command";
+        QTest::newRow("JSON array") << R"({"STATUS":[{"STATUS":"E","Code":14,"Msg":"Invalid command"}],"id":1})"
+                                    << "Invalid command";
+        QTest::newRow("JSON success") << R"({"STATUS":[{"STATUS":"S","Msg":"Added pool"}],"id":1})"
+                                      << "";
+        QTest::newRow("JSON empty status list") << R"({"STATUS":[]})"
+                                                << "";
+        QTest::newRow("bare set failed") << "ASC 0 set failed: pool slot 7"
+                                         << "ASC 0 set failed: pool slot 7";
+        QTest::newRow("plain reply") << "Upgrade ok(1)"
+                                     << "";
+    }
+    void refusals() {
+        QFETCH(QString, reply);
+        QFETCH(QString, message);
+        QCOMPARE(MinerRefusal::messageOf(reply).value_or(QString()), message);
+        const QString endless = "STATUS=E,Msg=" + QString(5000, 'x');
+        QCOMPARE(MinerRefusal::messageOf(endless)->size(), MinerRefusal::kMaxMessageChars);
+    }
+
+    // Antminer units have no LED, address or DNS command: a list holding one is not sent to them at all.
+    void missingCommands() {
+        using CV = CommandVocabulary;
+        QVERIFY(CV::missingCommandReason({"ascset|0,led,0-1"}, MachineKind::Antminer));
+        QVERIFY(CV::missingCommandReason({"ascset|0,ip,d", "ascset|0,reboot,1"}, MachineKind::Antminer));
+        QVERIFY(CV::missingCommandReason({"ascset|0,ip,s,1.2.3.4,m,g", "ascset|0,dns,a,b"}, MachineKind::Antminer));
+        QVERIFY(!CV::missingCommandReason({"ascset|0,reboot,1"}, MachineKind::Antminer));
+        QVERIFY(!CV::missingCommandReason({"ascset|0,led,0-1"}, MachineKind::Q905));
+        // An empty pool slot is no pool to add on an Antminer; a Tessel board clears the slot.
+        const QString emptySlot = "ascset|0,setpool,root,vulk,2,,acct,x";
+        QVERIFY(!CV::formFor(emptySlot, MachineKind::Antminer, now));
+        QCOMPARE(CV::formFor(emptySlot, MachineKind::Ordinary, now).value_or(QString()), emptySlot);
     }
 };
 

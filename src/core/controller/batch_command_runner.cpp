@@ -8,6 +8,10 @@
 #include "port/view_regions.h"
 #include "service/place_service.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+
 namespace {
 
 QString shardsText(const QList<QList<ScanIpModel>> &devicesList) {
@@ -72,7 +76,7 @@ MachineOperation *BatchCommandRunner::multiUpgradeAction(const QList<QList<ScanI
 MachineOperation *BatchCommandRunner::multiCommandAction(const QList<QList<ScanIpModel>> &devicesList,
                                                          const QStringList &cmdList) {
     logStart(QStringLiteral("multiCommandAction"), devicesList, cmdList);
-    return run(devicesList, cmdList, Worker::Common, false, QString());
+    return run(devicesList, cmdList, Worker::Free, false, QString());
 }
 
 void BatchCommandRunner::logStart(const QString &runner, const QList<QList<ScanIpModel>> &devicesList,
@@ -107,9 +111,10 @@ BatchStart BatchCommandRunner::startMessage(const QStringList &cmdList, int work
 
 MachineOperation *BatchCommandRunner::run(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList,
                                           Worker worker, bool showSnackBar, const QString &closeSheetId) {
-    const BatchStart start = startMessage(cmdList, int(devicesList.size()));
+    BatchStart start = startMessage(cmdList, int(devicesList.size()));
+    start.sendAsTyped = worker == Worker::Free;
     const MachineOperation::Routine routine =
-        worker == Worker::Common
+        worker != Worker::SwitchMode
             ? MachineOperation::Routine([start](const QList<ScanIpModel> &shard, const WorkerContext &context) {
                   BatchWorkers::isolateMultiPing(shard, start, context);
               })
@@ -156,7 +161,7 @@ void BatchCommandRunner::finished(MachineOperation *operation, const MachineOper
     m_batches.erase(it);
     Logger::log(QStringLiteral("计算完毕 整体结束, 已经kill所有线程. 耗时: [%1]").arg(outcome.elapsedMs));
     if (batch.showSnackBar && !outcome.cancelled)
-        showSnackMessage(outcome.successList, outcome.failList);
+        showSnackMessage(outcome);
     if (!batch.closeSheetId.isEmpty())
         m_services.ui->closeSheet(batch.closeSheetId);
     emit batchFinished(operation, outcome);
@@ -165,16 +170,72 @@ void BatchCommandRunner::finished(MachineOperation *operation, const MachineOper
 }
 
 void BatchCommandRunner::showSnackMessage(const QStringList &successList, const QStringList &failList) {
-    UiText text(QStringLiteral("操作成功"), {{QStringLiteral("count"), QString::number(successList.size())}});
-    if (!failList.isEmpty())
-        text.addLine(UiText(QStringLiteral("操作失败"), {{QStringLiteral("count"), QString::number(failList.size())}}));
+    MachineOperationOutcome outcome;
+    outcome.successList = successList;
+    outcome.failList = failList;
+    showSnackMessage(outcome);
+}
+
+void BatchCommandRunner::showSnackMessage(const MachineOperationOutcome &outcome) {
+    UiText text(QStringLiteral("操作成功"), {{QStringLiteral("count"), QString::number(outcome.successList.size())}});
+    if (!outcome.failList.isEmpty())
+        text.addLine(
+            UiText(QStringLiteral("操作失败"), {{QStringLiteral("count"), QString::number(outcome.failList.size())}}));
+    if (!outcome.skipList.isEmpty()) {
+        text.addLine(
+            UiText(QStringLiteral("已跳过"), {{QStringLiteral("count"), QString::number(outcome.skipList.size())}}));
+        // Each reason once: a mixed farm skips a thousand Antminer units for one reason.
+        QStringList seen;
+        for (const QString &ip : outcome.skipList) {
+            const UiText reason = outcome.reasons.value(ip);
+            if (reason.isEmpty() || seen.contains(reason.key))
+                continue;
+            seen << reason.key;
+            text.addLine(reason);
+        }
+    }
     const auto closed = [] { Logger::log(QStringLiteral("SnackBar关闭了, 清空successList 与 failList")); };
-    if (failList.isEmpty()) {
+    if (outcome.failList.isEmpty() && outcome.skipList.isEmpty()) {
         m_services.ui->showMessage(text, {}, {}, closed);
         return;
     }
     m_services.ui->showMessage(
-        text, QStringLiteral("查看失败列表"), [this, failList] { showFailures(failList); }, closed);
+        text, QStringLiteral("查看失败列表"),
+        [this, failures = BatchFailures::fromOutcome(outcome)] { openFailures(failures); }, closed);
+}
+
+void BatchCommandRunner::openFailures(const QList<BatchFailure> &failures) {
+    m_shownFailures = failures;
+    m_services.ui->openSheet(SheetId::batchFailures);
+}
+
+void BatchCommandRunner::showFailuresInTable() {
+    QStringList addresses;
+    for (const BatchFailure &failure : std::as_const(m_shownFailures))
+        addresses << failure.ip;
+    m_services.ui->closeSheet(SheetId::batchFailures);
+    if (!addresses.isEmpty())
+        showFailures(addresses);
+}
+
+void BatchCommandRunner::exportFailures() {
+    const QList<BatchFailure> failures = m_shownFailures;
+    m_services.ui->pickFolder(QStringLiteral("导出"), [this, failures](const QString &folder) {
+        if (folder.isEmpty())
+            return;
+        const QString path = QDir(folder).filePath(BatchFailures::csvFileName(QDateTime::currentMSecsSinceEpoch()));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(BatchFailures::toCsv(failures)) < 0 || !file.commit()) {
+            Logger::log(QStringLiteral("导出失败列表失败: ") + path + QStringLiteral(" - ") + file.errorString());
+            m_services.ui->alert(QStringLiteral("错误"),
+                                 UiText(QStringLiteral("导出失败"),
+                                        {{QStringLiteral("error"), path + QStringLiteral(": ") + file.errorString()}}));
+            return;
+        }
+        Logger::log(QStringLiteral("导出失败列表: ") + path);
+        m_services.ui->alert(QStringLiteral("导出成功"),
+                             UiText(QStringLiteral("导出文件路径"), {{QStringLiteral("path"), path}}));
+    });
 }
 
 void BatchCommandRunner::showFailures(const QStringList &failList) {

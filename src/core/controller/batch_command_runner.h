@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/batch_failures.h"
 #include "engine/batch_workers.h"
 #include "engine/machine_operation.h"
 #include "engine/upgrade_worker.h"
@@ -45,7 +46,17 @@ public:
     // Logs one block's results; the sorting itself happens as the results arrive.
     static void parseResult(const QList<MachineResult> &results);
     void showSnackMessage(const QStringList &successList, const QStringList &failList);
+    // The summary of a batch: successes, failures, and the machines skipped with why; "Check" opens the list of
+    // failed and skipped machines with their reasons.
+    void showSnackMessage(const MachineOperationOutcome &outcome);
     void showDelayDialog();
+
+    // The failed and skipped machines the "Check" sheet shows (those of the summary it was opened from).
+    const QList<BatchFailure> &shownFailures() const { return m_shownFailures; }
+    // From that sheet: the table shows only those machines; or the list goes to a CSV file in a folder the
+    // operator picks.
+    void showFailuresInTable();
+    void exportFailures();
 
     // Splits items as the scan splits addresses and logs how many shards they make.
     static QList<QList<ScanIpModel>> shardsOf(const QList<ScanIpModel> &items);
@@ -68,7 +79,7 @@ signals:
     void batchFinished(MachineOperation *batch, const MachineOperationOutcome &outcome);
 
 private:
-    enum class Worker { Common, SwitchMode };
+    enum class Worker { Common, Free, SwitchMode };
     struct Batch {
         std::unique_ptr<MachineOperation> operation;
         bool showSnackBar = true;
@@ -84,11 +95,13 @@ private:
     // An empty command list: the alert, and the sheet closes (when one is named). True when refused.
     bool refusedAsEmpty(const QStringList &cmdList, const QString &closeSheetId);
     void showFailures(const QStringList &failList);
+    void openFailures(const QList<BatchFailure> &failures);
     BatchStart startMessage(const QStringList &cmdList, int workers) const;
 
     HomeServices m_services;
     MachineTableState *m_table;
     std::vector<Batch> m_batches;
+    QList<BatchFailure> m_shownFailures;
     bool m_useDefaultMachineGateway = false;
     int m_timeoutMs = 5000;
     int m_switchModePauseMs = 1000;

@@ -13,15 +13,22 @@ SimpleCommandFlow::SimpleCommandFlow(HomeServices services, MachineTableState *t
 
 void SimpleCommandFlow::buildCommonCommandDialog(const KeyValueModel &entry) {
     const QString code = entry.key;
-    QString question;
+    const int count = m_table->selectedCount();
+    UiText question;
     if (code == QLatin1String("8") || code == QLatin1String("10"))
-        question = QStringLiteral("修改后机器会自动进行重启");
+        question = UiText(QStringLiteral("修改后机器会自动进行重启"));
     else if (code == QLatin1String("11") || code == QLatin1String("13"))
-        question = QStringLiteral("确认要继续执行吗?");
+        question = UiText(QStringLiteral("确认要继续执行吗?"));
+    else if (code == QLatin1String("3") && count > 1)
+        // One click must not restart a whole farm: a reboot of more than one machine asks first.
+        question = UiText(QStringLiteral("确认要重启多台机器吗"), {{QStringLiteral("count"), QString::number(count)}});
     if (question.isEmpty()) {
         run(code);
         return;
     }
+    if (count > 1 && code != QLatin1String("3"))
+        question.addLine(
+            UiText(QStringLiteral("确认要让多台机器执行"), {{QStringLiteral("count"), QString::number(count)}}));
     m_services.ui->confirm(QStringLiteral("注意"), question, true, [this, code](bool ok) {
         if (ok)
             run(code);

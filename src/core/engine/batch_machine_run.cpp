@@ -59,13 +59,14 @@ void BatchMachineRun::sendNext() {
                 const std::optional<QString> own = ownStaticAddress(command, m_item);
                 if (!own) {
                     Logger::log(QStringLiteral("[指令] - 机器没有掩码或网关, 不再发送: ") + text(m_item.ip));
-                    return finish(CommandResult::failed);
+                    return finish(MachineResult::failed(text(m_item.ip), CommandResult::failed,
+                                                        UiText(QStringLiteral("机器没有掩码或网关, 未发送"))));
                 }
                 command = *own;
             }
         }
         if (command.contains(MinerCommand::dnsPrefix) && !m_start.useDefaultMachineGateway)
-            continue; // when it was the last, the machine has no result
+            continue; // when it was the last, the reply before it is the machine's result
         if (last && command == MinerCommand::reboot) {
             Logger::log(QStringLiteral("[指令] - 最后一条指令是重启, 延时100毫秒: ") + command);
             m_loop.after(BatchWorkers::kRebootPauseMs, [self = shared_from_this(), command] { self->send(command); });
@@ -73,7 +74,9 @@ void BatchMachineRun::sendNext() {
         }
         return send(command);
     }
-    finish(std::move(m_result));
+    if (!m_lastReply)
+        return finish(MachineResult::skip(text(m_item.ip), UiText(QStringLiteral("此机型没有该指令, 未发送"))));
+    finish(MachineResult::succeeded(text(m_item.ip), *m_lastReply));
 }
 
 void BatchMachineRun::send(const QString &command) {
@@ -81,7 +84,8 @@ void BatchMachineRun::send(const QString &command) {
     if (isStaticAddress(m_message) && m_message.contains(QLatin1String("[%"))) {
         // The address could not be filled in: never send a template to a miner.
         Logger::log(QStringLiteral("[指令] - 静态IP指令无法填写, 不再发送: ") + text(m_item.ip));
-        return finish(CommandResult::failed);
+        return finish(MachineResult::failed(text(m_item.ip), CommandResult::failed,
+                                            UiText(QStringLiteral("静态IP指令无法填写, 未发送"))));
     }
     attempt(1);
 }
@@ -112,17 +116,23 @@ void BatchMachineRun::replied(std::optional<QString> reply) {
     if (CommandVocabulary::hasNoReply(reply)) {
         Logger::log(QStringLiteral("[指令] - 最后一条指令失败: ") + CommandVocabulary::maskForLog(m_message) +
                     QStringLiteral(" 返回值: ") + text(reply));
-        return finish(CommandResult::noResponse);
+        return finish(
+            MachineResult::failed(text(m_item.ip), CommandResult::noResponse, UiText(CommandResult::noResponse)));
     }
     Logger::log(QStringLiteral("[指令] - 指令: ") + CommandVocabulary::maskForLog(m_message) +
                 QStringLiteral(" 返回值: ") + *reply);
-    if (m_index == m_commands.size() - 1)
-        m_result = std::move(reply);
+    MachineResult judged = MachineResult::judged(text(m_item.ip), *reply);
+    if (judged.isFailure()) {
+        if (m_index < m_commands.size() - 1)
+            Logger::log(QStringLiteral("[指令] - 矿机拒绝了指令, 其余指令不再发送: ") + text(m_item.ip));
+        return finish(std::move(judged));
+    }
+    m_lastReply = std::move(reply);
     ++m_index;
     sendNext();
 }
 
-void BatchMachineRun::finish(std::optional<QString> result) {
+void BatchMachineRun::finish(MachineResult result) {
     if (m_done)
         std::exchange(m_done, nullptr)(std::move(result));
 }

@@ -45,12 +45,20 @@ void BatchWindow::startMore() {
         if (!item.ip || !item.port) {
             Logger::log(QStringLiteral("[指令] - 机器数据不完整: ") + item.toString());
             ++m_next;
-            record(QString(), std::nullopt);
+            record(std::nullopt);
+            continue;
+        }
+        const MachineKind kind = CommandVocabulary::machineKind(item);
+        if (const std::optional<QString> missing =
+                m_start.sendAsTyped ? std::nullopt : CommandVocabulary::missingCommandReason(m_start.commands, kind)) {
+            Logger::log(QStringLiteral("[指令] - 该机型没有此指令, 跳过: ") + *item.ip);
+            ++m_next;
+            record(MachineResult::skip(*item.ip, UiText(*missing)));
             continue;
         }
         // Each machine starts again from the batch's list, in its own kind's form.
-        QStringList commands = CommandVocabulary::adaptForMachine(
-            m_start.commands, CommandVocabulary::machineKind(item), QDateTime::currentSecsSinceEpoch());
+        QStringList commands =
+            CommandVocabulary::adaptForMachine(m_start.commands, kind, QDateTime::currentSecsSinceEpoch());
         const bool lone = commands.size() == 1 && commands.first() == MinerCommand::reboot;
         if (lone && m_inFlight > 0)
             return; // it waits for the machines before it
@@ -59,15 +67,13 @@ void BatchWindow::startMore() {
         m_holding = lone;
         const QString first = commands.value(0);
         BatchMachineRun::start(item, std::move(commands), m_start, *m_loop,
-                               [this, ip = *item.ip, lone, first](std::optional<QString> result) {
-                                   ended(ip, std::move(result), lone, first);
-                               });
+                               [this, lone, first](MachineResult result) { ended(std::move(result), lone, first); });
     }
 }
 
-void BatchWindow::ended(const QString &ip, std::optional<QString> result, bool paused, const QString &command) {
+void BatchWindow::ended(MachineResult result, bool paused, const QString &command) {
     --m_inFlight;
-    record(ip, std::move(result));
+    record(std::move(result));
     if (paused)
         pauseAfter(command);
     advance();
@@ -89,13 +95,13 @@ void BatchWindow::pauseAfter(const QString &command) {
     });
 }
 
-void BatchWindow::record(const QString &ip, std::optional<QString> result) {
+void BatchWindow::record(std::optional<MachineResult> result) {
     ++m_ended;
     if (result) {
         if (m_block.results.isEmpty())
             m_blockFirstAt = BatchLoop::Clock::now();
-        m_blockBytes += (ip.size() + result->size()) * qint64(sizeof(QChar));
-        m_block.results.append({ip, {std::move(*result)}});
+        m_blockBytes += (result->key.size() + result->value().size()) * qint64(sizeof(QChar));
+        m_block.results.append(std::move(*result));
     }
     // The last machine of the shard sends what is left at once.
     if (++m_blockMachines == BatchWorkers::kBlockSize || m_blockBytes >= BatchWorkers::kBlockBytes ||

@@ -2,6 +2,7 @@
 
 #include "engine/batch_loop.h"
 #include "engine/batch_workers.h"
+#include "engine/machine_result.h"
 
 #include <optional>
 
@@ -23,10 +24,10 @@ public:
 private:
     void advance();
     void startMore();
-    void ended(const QString &ip, std::optional<QString> result, bool paused, const QString &command);
+    void ended(MachineResult result, bool paused, const QString &command);
     void pauseAfter(const QString &command);
     // Counts one more machine of the shard as ended, with its result when it has one.
-    void record(const QString &ip, std::optional<QString> result);
+    void record(std::optional<MachineResult> result);
     void armAgeTimer();
     void flush();
 

@@ -30,9 +30,9 @@ void walkShard(const QList<ScanIpModel> &shard, const WorkerContext &context, Ru
             return;
         if (!item.ip || !item.port) {
             Logger::log(QStringLiteral("[指令] - 机器数据不完整: ") + item.toString());
-        } else if (const std::optional<QString> result = runMachine(item)) {
-            block.results.append({*item.ip, {*result}});
-            blockBytes += (item.ip->size() + result->size()) * qint64(sizeof(QChar));
+        } else if (std::optional<MachineResult> result = runMachine(item)) {
+            blockBytes += (item.ip->size() + result->value().size()) * qint64(sizeof(QChar));
+            block.results.append(std::move(*result));
         }
         if (++machines == kBlockSize || blockBytes >= kBlockBytes)
             flush();
@@ -42,17 +42,19 @@ void walkShard(const QList<ScanIpModel> &shard, const WorkerContext &context, Ru
 
 } // namespace
 
-std::optional<QString> runSwitchModeMachine(const ScanIpModel &item, const BatchStart &start,
-                                            const WorkerContext &context) {
+std::optional<MachineResult> runSwitchModeMachine(const ScanIpModel &item, const BatchStart &start,
+                                                  const WorkerContext &context) {
+    const QString ip = *item.ip;
     const MachineKind kind = CommandVocabulary::machineKind(item);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    std::optional<QString> lastReply;
     for (qsizetype index = 0; index < start.commands.size(); ++index) {
         if (context.stopRequested())
             return std::nullopt;
         const bool last = index == start.commands.size() - 1;
         const std::optional<QString> form = CommandVocabulary::formFor(start.commands[index], kind, now);
         if (!form)
-            continue; // not sent to this kind; when it was the last, the machine has no result
+            continue; // not sent to this kind
         const QString &command = *form;
         const bool reboot = start.commands[index] == MinerCommand::reboot;
         if (last && reboot) {
@@ -64,22 +66,32 @@ std::optional<QString> runSwitchModeMachine(const ScanIpModel &item, const Batch
                                                                       start.timeoutMs, context.stopFlag());
         context.pause(start.switchModePauseMs);
         if (CommandVocabulary::hasNoReply(reply))
-            return CommandResult::noResponse;
-        if (last && reboot) {
+            return MachineResult::failed(ip, CommandResult::noResponse, UiText(CommandResult::noResponse));
+        MachineResult judged = MachineResult::judged(ip, *reply);
+        if (last && reboot && !judged.isFailure()) {
             Logger::log(QStringLiteral("[更改模式] - 最后一条指令是重启: ") + command +
                         QStringLiteral(" , 返回值是: ") + *reply);
-            return *reply;
+            return judged;
         }
-        if (!CommandVocabulary::isSwitchModeSuccess(*reply)) {
+        if (judged.isFailure() || !CommandVocabulary::isSwitchModeSuccess(*reply)) {
             Logger::log(QStringLiteral("[更改模式] - 指令执行失败了: ") + command + QStringLiteral(" , 返回值是: ") +
                         *reply);
-            return CommandResult::failed;
+            if (!judged.isFailure())
+                judged =
+                    MachineResult::failed(ip, CommandResult::failed,
+                                          UiText(QStringLiteral("矿机拒绝: @reason"),
+                                                 {{QStringLiteral("reason"), judged.value().trimmed().left(200)}}));
+            judged.values = {CommandResult::failed};
+            return judged;
         }
         Logger::log(QStringLiteral("[更改模式] - 指令执行成功: ") + command + QStringLiteral(" , 返回值是: ") + *reply);
+        lastReply = *reply;
         if (last)
-            return *reply;
+            return judged;
     }
-    return std::nullopt;
+    if (lastReply)
+        return MachineResult::succeeded(ip, *lastReply);
+    return MachineResult::skip(ip, UiText(QStringLiteral("此机型没有该指令, 未发送")));
 }
 
 void isolateMultiPing(const QList<ScanIpModel> &shard, const BatchStart &start, const WorkerContext &context) {

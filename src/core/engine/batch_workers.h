@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/machine_result.h"
 #include "engine/worker_pass.h"
 #include "model/scan_ip_model.h"
 
@@ -19,6 +20,8 @@ struct BatchStart {
     int timeoutMs = 5000;         // connect and reply time-out of every request
     int window = 1;               // machines of the shard the common worker keeps in flight at once
     int switchModePauseMs = 1000; // the switch-mode worker's pause after every request
+    // The operator's own command: every machine gets it, whatever its kind has (no machine is skipped).
+    bool sendAsTyped = false;
 };
 
 // The routines of the batch commands. Each reports one result per machine ({"key": address, "value": result}) in
@@ -39,8 +42,9 @@ void isolateMultiPing(const QList<ScanIpModel> &shard, const BatchStart &start, 
 // after every request keeps it at one machine at a time, so it walks its shard with blocking requests.
 void isolateMultiSwitchMode(const QList<ScanIpModel> &shard, const BatchStart &start, const WorkerContext &context);
 
-// The result of one machine in the switch-mode worker, or absent when its last command was left out.
-std::optional<QString> runSwitchModeMachine(const ScanIpModel &item, const BatchStart &start,
-                                            const WorkerContext &context);
+// The result of one machine in the switch-mode worker: a reply that is neither "success" nor an "S" or "I" status
+// fails it (the rest is not sent), a machine whose kind takes none of the commands is skipped; absent when stopped.
+std::optional<MachineResult> runSwitchModeMachine(const ScanIpModel &item, const BatchStart &start,
+                                                  const WorkerContext &context);
 
 } // namespace BatchWorkers

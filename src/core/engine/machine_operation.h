@@ -4,16 +4,27 @@
 #include "engine/worker_pass.h"
 #include "model/scan_ip_model.h"
 
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <memory>
 
 // How an operation on many machines ended.
 struct MachineOperationOutcome {
+    MachineOperationOutcome() = default;
+    MachineOperationOutcome(QStringList successes, QStringList failures, qint64 elapsed, bool wasCancelled,
+                            QStringList skipped = {}, QHash<QString, UiText> why = {})
+        : successList(std::move(successes)), failList(std::move(failures)), elapsedMs(elapsed), cancelled(wasCancelled),
+          skipList(std::move(skipped)), reasons(std::move(why)) {}
+
     QStringList successList; // addresses, in the order their results arrived
     QStringList failList;
     qint64 elapsedMs = 0;
     bool cancelled = false;
+    // Machines not sent to (their kind has no such command): neither successes nor failures.
+    QStringList skipList;
+    // Why each failed or skipped address did, by address.
+    QHash<QString, UiText> reasons;
 };
 
 // One operation on many machines (a scan pass, a batch of commands, ...): the work items are split into
@@ -50,6 +61,7 @@ public:
     int workerCount() const { return m_pass ? m_pass->workerCount() : 0; }
     const QStringList &successList() const { return m_successList; }
     const QStringList &failList() const { return m_failList; }
+    const QStringList &skipList() const { return m_skipList; }
     qint64 elapsedMs() const;
 
 signals:
@@ -72,6 +84,8 @@ private:
     qint64 m_startedAtMs = 0;
     QStringList m_successList;
     QStringList m_failList;
+    QStringList m_skipList;
+    QHash<QString, UiText> m_reasons;
 };
 
 Q_DECLARE_METATYPE(MachineOperationOutcome)

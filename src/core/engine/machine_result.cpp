@@ -1,15 +1,44 @@
 #include "machine_result.h"
 
 #include "miner/command_vocabulary.h"
+#include "miner/miner_refusal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 bool MachineResult::isFailure() const {
+    if (skipped)
+        return false;
     if (failure)
         return *failure;
     return CommandVocabulary::isFailureResult(value());
+}
+
+MachineResult MachineResult::succeeded(const QString &key, const QString &reply) {
+    MachineResult result{key, {reply}};
+    result.failure = false;
+    return result;
+}
+
+MachineResult MachineResult::failed(const QString &key, const QString &value, UiText reason) {
+    MachineResult result{key, {value}};
+    result.failure = true;
+    result.reason = std::move(reason);
+    return result;
+}
+
+MachineResult MachineResult::skip(const QString &key, UiText reason) {
+    MachineResult result{key, {}};
+    result.skipped = true;
+    result.reason = std::move(reason);
+    return result;
+}
+
+MachineResult MachineResult::judged(const QString &key, const QString &reply) {
+    if (const std::optional<QString> refusal = MinerRefusal::messageOf(reply))
+        return failed(key, reply, UiText(QStringLiteral("矿机拒绝: @reason"), {{QStringLiteral("reason"), *refusal}}));
+    return succeeded(key, reply);
 }
 
 qint64 MachineResultBlock::bytes() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "port/ui_text.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -15,12 +17,24 @@ struct MachineResult {
     QStringList values;
     // A scan result without an answer: the address refused the connection (rather than staying silent).
     bool refused = false;
-    // Set by a worker that judges its results by rules of its own (the upgrade); otherwise the value decides.
+    // Set by a worker that judged the reply (a miner's refusal, the upgrade's rules); otherwise the value decides.
     std::optional<bool> failure = std::nullopt;
+    // Not sent: the machine's kind has no such command. Neither a success nor a failure.
+    bool skipped = false;
+    // Why it failed or was skipped, for the person: "未响应", a refusal with the miner's words, ...
+    UiText reason{};
 
     QString value() const { return values.value(0); }
-    // `failure` when set; otherwise "未响应" and "失败" are failures and every other value is a success.
+    // `failure` when set; otherwise "未响应" and "失败" are failures and every other value is a success. A
+    // skipped machine is never a failure.
     bool isFailure() const;
+
+    static MachineResult succeeded(const QString &key, const QString &reply);
+    static MachineResult failed(const QString &key, const QString &value, UiText reason);
+    static MachineResult skip(const QString &key, UiText reason);
+    // The reply judged as a miner judges it: a refusal ("STATUS=E", "set failed", ...) is a failure whose reason
+    // quotes the miner; every other reply a success.
+    static MachineResult judged(const QString &key, const QString &reply);
 };
 
 // Results a worker sends as they are, with nothing to decode on the main thread. `tag` tells the owner what they

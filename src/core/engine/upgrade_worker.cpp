@@ -2,6 +2,7 @@
 
 #include "app/logger.h"
 #include "miner/command_vocabulary.h"
+#include "miner/miner_refusal.h"
 #include "miner/tcp_utils.h"
 
 #include <QDateTime>
@@ -14,6 +15,8 @@ namespace {
 MachineResult judged(const QString &ip, const QString &value) {
     MachineResult result{ip, {value}};
     result.failure = isFailure(value);
+    if (*result.failure)
+        result.reason = UiText(value.left(MinerRefusal::kMaxMessageChars));
     return result;
 }
 
@@ -110,6 +113,12 @@ std::optional<MachineResult> upgradeInPieces(const ScanIpModel &item, const Upgr
             Logger::log(QStringLiteral("[升级指令] 失败 break - 返回值: ") + reply.value_or(QStringLiteral("null")));
             // Also when the reboot went unanswered: the machine's result becomes "未响应".
             return judged(ip, CommandResult::noResponse);
+        }
+        if (const std::optional<QString> refusal = MinerRefusal::messageOf(*reply)) {
+            // A refused piece or reboot ends the machine's upgrade: nothing more is sent, no reboot follows.
+            Logger::log(QStringLiteral("[升级指令] 矿机拒绝 break - 返回值: ") + *reply);
+            return MachineResult::failed(
+                ip, *reply, UiText(QStringLiteral("矿机拒绝: @reason"), {{QStringLiteral("reason"), *refusal}}));
         }
         if (k == lastPiece) {
             if (CommandVocabulary::isUpgradePieceFailure(*reply)) {

@@ -165,8 +165,13 @@ std::optional<QString> CommandVocabulary::formFor(const QString &command, Machin
         const QString fields = command.mid(setPoolPrefix.size());
         if (kind == MachineKind::Q905)
             return q905SetPoolPrefix + fields;
-        if (kind == MachineKind::Antminer)
+        if (kind == MachineKind::Antminer) {
+            // addpool adds a pool: an empty slot is no pool to add, and the unit refuses it.
+            const QStringList parts = fields.split(QLatin1Char(','));
+            if (parts.size() >= 4 && parts[3].isEmpty())
+                return std::nullopt;
             return antminerAddPool(fields);
+        }
         return command;
     }
     if (command == workModeNormal || command == workModeHighPerformance)
@@ -193,6 +198,19 @@ QStringList CommandVocabulary::adaptForMachine(const QStringList &commands, Mach
             adapted << *form;
     }
     return adapted;
+}
+
+std::optional<QString> CommandVocabulary::missingCommandReason(const QStringList &commands, MachineKind kind) {
+    if (kind != MachineKind::Antminer)
+        return std::nullopt;
+    for (const QString &command : commands) {
+        if (command.startsWith(QLatin1String("ascset|0,led,")))
+            return QStringLiteral("蚂蚁矿机没有LED指令, 未发送");
+        if (command == MinerCommand::dhcp || command.contains(MinerCommand::staticIpPrefix) ||
+            command.contains(MinerCommand::dnsPrefix))
+            return QStringLiteral("蚂蚁矿机没有IP设置指令, 未发送");
+    }
+    return std::nullopt;
 }
 
 bool CommandVocabulary::hasNoReply(const std::optional<QString> &reply) {

@@ -71,6 +71,10 @@ public:
     // A batch's command list as one machine receives it: each command in its form, and on a Q905
     // board no reboot when the list also changes the address (DHCP or static).
     static QStringList adaptForMachine(const QStringList &commands, MachineKind kind, qint64 nowSeconds);
+    // Why a machine of `kind` gets none of the list: the translation key naming a command its kind does not have
+    // (Antminer units answer LED, address and DNS commands with "Invalid command"). Absent when it has them all.
+    // Such a machine is skipped whole: it must not get the reboot that follows an address change it refused.
+    static std::optional<QString> missingCommandReason(const QStringList &commands, MachineKind kind);
 
     // No reply: the transport returned nothing or an empty text.
     static bool hasNoReply(const std::optional<QString> &reply);

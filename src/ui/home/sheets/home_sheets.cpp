@@ -1,6 +1,7 @@
 #include "home/sheets/home_sheets.h"
 
 #include "controller/pc_home_controller.h"
+#include "home/sheets/batch_failures_sheet.h"
 #include "home/sheets/change_ip_sheet.h"
 #include "home/sheets/change_pool_sheet.h"
 #include "home/sheets/custom_columns_sheet.h"
@@ -45,6 +46,13 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
                               new SendCommandSheet(*home),
                               {QSize(480, 560), QSize(680, 800)},
                               closeDialog};
+         }},
+        {SheetId::batchFailures,
+         [home] {
+             return SheetPage{QString::fromUtf8(BatchFailuresSheet::titleKey),
+                              new BatchFailuresSheet(home->batches()),
+                              {QSize(560, 420), QSize(820, 720)},
+                              {}};
          }},
         {SheetId::changePool,
          [home, closeDialog] {
