@@ -5,6 +5,7 @@
 #include "service/db_service.h"
 #include "service/place_service.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
@@ -12,12 +13,24 @@
 namespace CliCensusCommands {
 namespace {
 
+QJsonObject machineJson(const KnownMachine &machine) {
+    QJsonObject object{{QStringLiteral("ip"), machine.ip},
+                       {QStringLiteral("dna"), machine.dna},
+                       {QStringLiteral("type"), machine.type},
+                       {QStringLiteral("machineType"), machine.machineType},
+                       {QStringLiteral("worker"), machine.worker},
+                       {QStringLiteral("ghsspd"), machine.ghsspd},
+                       {QStringLiteral("tmax"), machine.tmax},
+                       {QStringLiteral("updateAt"), machine.updateAt ? QJsonValue(*machine.updateAt) : QJsonValue()}};
+    if (!machine.newDna.isEmpty())
+        object.insert(QStringLiteral("newDna"), machine.newDna);
+    return object;
+}
+
 QJsonArray missingJson(const QList<KnownMachine> &missing) {
     QJsonArray array;
     for (const KnownMachine &machine : missing)
-        array.append(QJsonObject{{QStringLiteral("ip"), machine.ip},
-                                 {QStringLiteral("dna"), machine.dna},
-                                 {QStringLiteral("type"), machine.type}});
+        array.append(machineJson(machine));
     return array;
 }
 
@@ -39,11 +52,23 @@ int missing(const QStringList &args) {
                     QJsonDocument(missingJson(census.missing)).toJson(QJsonDocument::Indented).trimmed().constData());
         return 0;
     }
-    for (const KnownMachine &machine : census.missing)
-        std::printf("%s\n",
-                    qPrintable(ControlText::escaped(
-                        QStringLiteral("%1 %2 %3").arg(machine.ip, -16).arg(machine.type, -18).arg(machine.dna))));
+    for (const KnownMachine &machine : census.missing) {
+        const QString lastSeen =
+            machine.updateAt
+                ? QDateTime::fromMSecsSinceEpoch(*machine.updateAt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                : QString();
+        const QString line = QStringLiteral("%1 %2 %3 %4")
+                                 .arg(machine.ip, -16)
+                                 .arg(machine.type, -18)
+                                 .arg(machine.dna, -24)
+                                 .arg(lastSeen);
+        std::printf("%s\n", qPrintable(ControlText::escaped(line.trimmed())));
+    }
     std::printf("%lld missing\n", qint64(census.missing.size()));
+    // A board swapped at its address is not missing; the count says where those machines went.
+    if (!census.replaced.isEmpty())
+        std::printf("%lld replaced at their address (another chip id answers there), not missing\n",
+                    qint64(census.replaced.size()));
     return 0;
 }
 

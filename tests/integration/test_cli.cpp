@@ -189,6 +189,51 @@ private slots:
         QCOMPARE(listed.exitCode, 0);
         QVERIFY2(listed.out.contains("North [hall]=2") && listed.out.contains("a; b"), qPrintable(listed.out));
     }
+
+    // The search as the window's: exact addresses joined by "," with blanks around them; and the last scan's missing
+    // machines without the boards replaced at their address.
+    void listSearchAndMissingAsTheWindowHasThem() {
+        QTemporaryDir home;
+        const Run farms = cli(home.path(), {"farm", "list"});
+        QCOMPARE(farms.exitCode, 0);
+        const QString placeId = farms.out.section(QLatin1Char(' '), 1, 1);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "search");
+            db.setDatabaseName(home.path() + "/data/Rigwell/rigwell\\machine_log_table.db");
+            QVERIFY(db.open());
+            QSqlQuery insert(db);
+            for (const char *ip : {"127.0.0.5", "127.0.0.57", "127.0.0.77"}) {
+                QVERIFY(insert.prepare("INSERT INTO tb_machine_log (placeId, ip, dna) VALUES (?, ?, ?)"));
+                insert.addBindValue(placeId);
+                insert.addBindValue(ip);
+                insert.addBindValue(QStringLiteral("D-") + ip);
+                QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+            }
+            QVERIFY(insert.prepare("INSERT INTO tb_scan_missing (placeId, ip, dna, type, state, newDna) VALUES "
+                                   "(?, '127.0.0.9', 'GONE', 'T1', 'missing', NULL), "
+                                   "(?, '127.0.0.5', 'OLD-BOARD', 'T1', 'replaced', 'D-127.0.0.5')"));
+            insert.addBindValue(placeId);
+            insert.addBindValue(placeId);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase("search");
+
+        const Run found = cli(home.path(), {"list", "--search", "127.0.0.5, 127.0.0.77", "--json"});
+        QCOMPARE(found.exitCode, 0);
+        QStringList ips;
+        for (const QJsonValue &machine : QJsonDocument::fromJson(found.out.toUtf8()).array())
+            ips << machine.toObject().value("ip").toString();
+        QCOMPARE(ips, (QStringList{"127.0.0.5", "127.0.0.77"}));
+
+        const Run missing = cli(home.path(), {"missing"});
+        QCOMPARE(missing.exitCode, 0);
+        QVERIFY2(missing.out.contains("127.0.0.9") && missing.out.contains("1 missing"), qPrintable(missing.out));
+        QVERIFY2(!missing.out.contains("OLD-BOARD") && missing.out.contains("1 replaced"), qPrintable(missing.out));
+        const Run json = cli(home.path(), {"missing", "--json"});
+        const QJsonArray listed = QJsonDocument::fromJson(json.out.toUtf8()).array();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0].toObject().value("dna").toString(), QStringLiteral("GONE"));
+    }
 };
 
 RIGWELL_TEST_MAIN(TestCli)

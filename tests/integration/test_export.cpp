@@ -107,13 +107,19 @@ private slots:
         const QJsonArray rows = readXlsxRows(path, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(rows.size(), 4);
+        // The alerts have their own column right after the address; the columns after it move one place.
+        const auto column = [&](const char *key) {
+            const int at = int(order.indexOf(key));
+            return at > order.indexOf("ip") ? at + 1 : at;
+        };
         QCOMPARE(cellText(rows, 0, 0), QStringLiteral("Scan time"));
-        QCOMPARE(cellText(rows, 0, int(order.indexOf("ip"))), QStringLiteral("IP"));
+        QCOMPARE(cellText(rows, 0, column("ip")), QStringLiteral("IP"));
+        QCOMPARE(cellText(rows, 0, column("ip") + 1), QStringLiteral("Alert"));
         for (int r = 0; r < ips.size(); ++r) {
             const MachineLogModel stored = row(ips[r]);
-            QCOMPARE(cellText(rows, r + 1, int(order.indexOf("ip"))), ips[r]);
-            QCOMPARE(cellText(rows, r + 1, int(order.indexOf("dna"))), stored.dna.value_or(QString()));
-            QCOMPARE(cellText(rows, r + 1, int(order.indexOf("ghsspd"))), stored.ghsspd.value_or(QString()));
+            QCOMPARE(cellText(rows, r + 1, column("ip")), ips[r]);
+            QCOMPARE(cellText(rows, r + 1, column("dna")), stored.dna.value_or(QString()));
+            QCOMPARE(cellText(rows, r + 1, column("ghsspd")), stored.ghsspd.value_or(QString()));
             const QJsonValue date = rows.at(r + 1).toArray().at(0);
             if (ips[r] == silent) {
                 QVERIFY(date.isNull());
@@ -144,7 +150,8 @@ private slots:
         const QJsonArray rows = readXlsxRows(path, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(rows.size(), 3);
-        const int dna = int(controller->columns().columnOrder().indexOf("dna"));
+        const QStringList order = controller->columns().columnOrder();
+        const int dna = int(order.indexOf("dna")) + (order.indexOf("dna") > order.indexOf("ip") ? 1 : 0);
         QCOMPARE(cellText(rows, 2, dna), QStringLiteral("short-lived"));
     }
 

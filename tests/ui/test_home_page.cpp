@@ -11,6 +11,7 @@
 #include "home/pc_home_page.h"
 #include "home/pc_search_widget.h"
 #include "home/sheets/machine_detail_sheet.h"
+#include "home/sheets/missing_machines_sheet.h"
 #include "service/config_service.h"
 #include "service/db_service.h"
 #include "service/place_service.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 
 // The machine table page as an operator uses it, on a small simulated farm.
 class TestHomePage : public QObject {
@@ -78,8 +80,17 @@ private slots:
         QCOMPARE(page->pager()->pageCount(), 1);
     }
 
+    // While the scan stores its blocks, the pager's total follows the stored rows the table shows.
     void rescanFillsTheTable() {
+        QList<QPair<int, qsizetype>> totals; // (total, rows shown) each time a block is stored
+        const auto stored = connect(&controller->scanner(), &ScanCoordinator::recordsStored, this, [&] {
+            totals.append({controller->table().totalCount(), controller->table().rows().size()});
+        });
         scan();
+        disconnect(stored);
+        QVERIFY(std::any_of(totals.cbegin(), totals.cend(), [](const auto &seen) { return seen.second > 0; }));
+        for (const auto &[total, rows] : std::as_const(totals))
+            QCOMPARE(total, int(rows));
         QVERIFY(!page->showsEmptyImage());
         QCOMPARE(model()->rowCount(), 8);
         QCOMPARE(controller->table().totalCount(), 8);
@@ -89,9 +100,10 @@ private slots:
         page->search()->setText(base + ".1," + base + ".3," + base + ".3");
         emit page->search()->field()->returnPressed();
         QCOMPARE(model()->rowCount(), 2);
-        page->search()->setText(base + ".1, " + base + ".3"); // the blank stays part of the second piece
+        page->search()->setText(base + ".1, " + base + ".3 "); // blanks around the addresses are not part of them
         emit page->search()->field()->returnPressed();
-        QCOMPARE(model()->rowCount(), 1);
+        QCOMPARE(model()->rowCount(), 2);
+        QCOMPARE(controller->table().totalCount(), 2);
         page->search()->setText(QString());
         emit page->search()->field()->returnPressed();
         QCOMPARE(model()->rowCount(), 8);
@@ -200,6 +212,83 @@ private slots:
         QVERIFY(!detail->hasRecord());
         window->uiPort().closeSheet(QStringLiteral("machine_detail"));
         QTRY_VERIFY(!window->uiPort().isSheetOpen(QStringLiteral("machine_detail")));
+    }
+
+    // A machine whose address answers with another board was replaced, not lost; the one that did not answer stays
+    // listed, with its last values, after the end-of-scan message has gone.
+    void missingMachinesStayReachableAfterTheScan() {
+        MachineLogDao *machines = DbService::to()->machineDao.get();
+        const auto record = [&](const QString &ip, const QString &dna) {
+            MachineLogModel m;
+            m.placeId = PlaceService::to()->currentPlaceId();
+            m.ip = ip;
+            m.dna = dna;
+            m.type = QStringLiteral("TS1266");
+            m.worker = QStringLiteral("acct.") + dna;
+            return m;
+        };
+        machines->cleanMachineLog();
+        machines->saveBatchMachineLog({record(base + ".1", "DNA-OLD-BOARD"), record(base + ".200", "DNA-GONE")});
+        scan();
+        QVERIFY(page->missingButton()->isVisible());
+        QVERIFY2(page->missingButton()->text().contains(QStringLiteral("(1)")),
+                 qPrintable(page->missingButton()->text()));
+        page->missingButton()->click();
+        SheetFrame *opened = window->uiPort().openedSheet(QStringLiteral("missing_machines"));
+        QVERIFY(opened);
+        auto *sheet = qobject_cast<MissingMachinesSheet *>(opened->content());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->list()->rowCount(), 1);
+        QCOMPARE(sheet->list()->item(0, 0)->text(), base + ".200");
+        QCOMPARE(sheet->list()->item(0, 1)->text(), QStringLiteral("DNA-GONE"));
+        QCOMPARE(sheet->list()->item(0, 4)->text(), QStringLiteral("acct.DNA-GONE"));
+        QVERIFY2(sheet->replaced()->text().contains(base + ".1"), qPrintable(sheet->replaced()->text()));
+        window->uiPort().closeSheet(QStringLiteral("missing_machines"));
+        QTRY_VERIFY(!window->uiPort().isSheetOpen(QStringLiteral("missing_machines")));
+    }
+
+    // The pages and "Total" are those of the rows the search selects; a page past them does not exist.
+    void pagerFollowsTheSearch() {
+        MachineLogDao *machines = DbService::to()->machineDao.get();
+        machines->cleanMachineLog();
+        QList<MachineLogModel> records;
+        for (int i = 0; i < 1200; ++i) { // stored only: nothing is sent to these addresses
+            MachineLogModel m;
+            m.placeId = PlaceService::to()->currentPlaceId();
+            m.ip = QStringLiteral("127.250.%1.%2").arg(i / 100).arg(i % 100);
+            m.dna = QStringLiteral("pager-%1").arg(i);
+            records << m;
+        }
+        machines->saveBatchMachineLog(records);
+        const auto totalText = [&] {
+            for (const QLabel *label : page->pager()->findChildren<QLabel *>())
+                if (label->text().startsWith(QStringLiteral("Total: ")))
+                    return label->text();
+            return QString();
+        };
+        const auto search = [&](const QString &text) {
+            page->search()->setText(text);
+            emit page->search()->field()->returnPressed();
+        };
+        search(QString());
+        QCOMPARE(page->pager()->pageCount(), 3);
+        QCOMPARE(totalText(), QStringLiteral("Total: 1200"));
+
+        search(QStringLiteral("127.250.1")); // 127.250.1.x, 127.250.10.x and 127.250.11.x
+        QCOMPARE(page->pager()->pageCount(), 1);
+        QCOMPARE(totalText(), QStringLiteral("Total: 300"));
+        QCOMPARE(model()->rowCount(), 300);
+        controller->onPageNavigationEnd(1); // page 2 of a one-page result
+        QCOMPARE(controller->table().pageIndex(), 1);
+        QCOMPARE(model()->rowCount(), 300);
+
+        search(QStringLiteral("127.250.0.5, 127.250.0.77"));
+        QCOMPARE(totalText(), QStringLiteral("Total: 2"));
+        QCOMPARE(model()->rowCount(), 2);
+        search(QString());
+        QCOMPARE(totalText(), QStringLiteral("Total: 1200"));
+        machines->cleanMachineLog();
+        controller->refreshDataSource();
     }
 };
 

@@ -56,12 +56,16 @@ private slots:
         moved.move(moved.indexOf("ip"), moved.size() - 1);
         moved.move(moved.indexOf("worker"), 3);
         QTest::newRow("reordered") << moved;
+        QStringList withoutAddress = HiConstant::initialColumnOrder();
+        withoutAddress.removeAll("ip");
+        QTest::newRow("without the address") << withoutAddress;
     }
     void everyCellReadsBackUnderItsTitle() {
         QFETCH(QStringList, order);
         const qint64 scanned = QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5, 123)).toMSecsSinceEpoch();
         QList<MachineLogModel> records{machine("10.0.0.1", "dna-1", scanned), machine("10.0.0.2", "dna-2", {}),
                                        machine("10.0.0.3", "dna-3", scanned + 1000)};
+        records[1].execType = QStringLiteral("12");
         records[2].execType = QStringLiteral("1");
         const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
         MachineDataWorkbook book(path, order, titlesOf(order), 1);
@@ -73,21 +77,28 @@ private slots:
         const QJsonArray rows = readXlsxRows(path, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(rows.size(), 4);
-        const QStringList titles = titlesOf(order);
-        for (int column = 0; column < order.size(); ++column)
+        // The alerts have a column of their own right after the address; every other column keeps its order.
+        const qsizetype alertAt = order.contains("ip") ? order.indexOf("ip") + 1 : order.size();
+        QStringList sheetOrder = order;
+        sheetOrder.insert(alertAt, QStringLiteral("<alert>"));
+        QStringList titles = titlesOf(order);
+        titles.insert(alertAt, QStringLiteral("Alert"));
+        for (int column = 0; column < sheetOrder.size(); ++column)
             QCOMPARE(cellText(rows, 0, column), titles[column]);
-        const int scanColumn = order.indexOf("updateAt");
+        const int scanColumn = int(sheetOrder.indexOf("updateAt"));
         QCOMPARE(titles[scanColumn], QStringLiteral("Scan time"));
 
         for (int r = 0; r < records.size(); ++r) {
             const QJsonArray row = rows.at(r + 1).toArray();
-            for (int column = 0; column < order.size(); ++column) {
-                const QString &key = order[column];
+            for (int column = 0; column < sheetOrder.size(); ++column) {
+                const QString &key = sheetOrder[column];
                 const QJsonValue cell = row.at(column);
                 if (key == QLatin1String("updateAt"))
                     continue;
                 const QString expected =
-                    MachineRowCells::cellValue(records[r], key, r + 1, 1).toString(); // what the table holds
+                    key == QLatin1String("<alert>") ? MachineRowCells::alertText(records[r].execType)
+                    : key == QLatin1String("ip")    ? records[r].ip.value()
+                                                    : MachineRowCells::cellValue(records[r], key, r + 1, 1).toString();
                 if (expected.isEmpty()) {
                     QVERIFY2(cell.isNull() || cellText(rows, r + 1, column).isEmpty(), qPrintable(key));
                     continue;
@@ -97,13 +108,17 @@ private slots:
             }
         }
         // The values a miner sent stay as sent, each under its own title.
-        const auto at = [&](int r, const char *key) { return cellText(rows, r, int(order.indexOf(key))); };
+        const auto at = [&](int r, const char *key) { return cellText(rows, r, int(sheetOrder.indexOf(key))); };
         QCOMPARE(at(1, "ghsspd"), QStringLiteral("0012.50"));
         QCOMPARE(at(1, "ghsavg"), QStringLiteral("1e5"));
         QCOMPARE(at(1, "worker"), QStringLiteral("=HYPERLINK(\"http://x\")"));
         QCOMPARE(at(1, "type"), QStringLiteral("  T1 矿机 "));
         QCOMPARE(at(2, "dna"), QStringLiteral("dna-2"));
-        QCOMPARE(at(3, "ip"), QStringLiteral("10.0.0.3-pool"));
+        if (order.contains("ip"))
+            QCOMPARE(at(3, "ip"), QStringLiteral("10.0.0.3")); // the table shows 10.0.0.3-pool
+        QCOMPARE(at(3, "<alert>"), QStringLiteral("Pool alert"));
+        QCOMPARE(at(2, "<alert>"), QStringLiteral("Pool alert, Temperature alert"));
+        QCOMPARE(at(1, "<alert>"), QString());
         QCOMPARE(at(3, "sequence"), QStringLiteral("3"));
 
         // The scan time: a date cell in local time with its format; none without a time.

@@ -240,13 +240,18 @@ private slots:
         QTest::newRow("no search") << "" << all;
         QTest::newRow("substring") << "10.0.1" << QStringList{"10.0.1.5", "110.0.1.9"};
         QTest::newRow("exact list with repeat") << "10.0.0.1,10.0.0.2,10.0.0.1" << QStringList{"10.0.0.1", "10.0.0.2"};
-        QTest::newRow("pieces keep blanks") << "10.0.0.1, 10.0.0.2" << QStringList{"10.0.0.1"};
+        QTest::newRow("blanks around commas")
+            << " 10.0.0.1, 10.0.0.2 ,10.0.0.3 " << QStringList{"10.0.0.1", "10.0.0.2", "10.0.0.3"};
+        QTest::newRow("blanks around a part") << " 10.0.1 " << QStringList{"10.0.1.5", "110.0.1.9"};
         QTest::newRow("trailing comma") << "10.0.0.3," << QStringList{"10.0.0.3"};
-        QTest::newRow("only commas") << "," << QStringList{};
+        QTest::newRow("trailing comma and blank") << "10.0.0.3 , " << QStringList{"10.0.0.3"};
+        QTest::newRow("only commas") << ", ," << QStringList{};
+        QTest::newRow("wildcards are plain text") << "10_0%1" << QStringList{};
         QTest::newRow("quote in text") << "' OR '1'='1" << QStringList{};
         QTest::newRow("quote in list") << "x') OR ('1'='1,y" << QStringList{};
     }
 
+    // The pager counts what the search selects, so the count and the page agree.
     void searchByAddress() {
         QFETCH(QString, searchIp);
         QFETCH(QStringList, expected);
@@ -256,6 +261,7 @@ private slots:
         records << machine("p2", "10.0.0.1", "other-farm");
         m_dao->saveBatchMachineLog(records);
         QCOMPARE(ips(m_dao->getMachineLogList("p1", 1, 20, searchIp)), expected);
+        QCOMPARE(m_dao->selectCount("p1", searchIp), expected.size());
         QCOMPARE(m_dao->selectCount(), 6);
     }
 

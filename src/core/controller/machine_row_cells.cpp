@@ -206,6 +206,17 @@ QString displayText(const QString &key, const QVariant &value) {
     return value.toString();
 }
 
+QString alertText(const std::optional<QString> &execType) {
+    if (!execType)
+        return QString();
+    QStringList alerts;
+    if (execType->contains(QLatin1Char('1')))
+        alerts << Translate::text(QStringLiteral("矿池告警"));
+    if (execType->contains(QLatin1Char('2')))
+        alerts << Translate::text(QStringLiteral("温度告警"));
+    return alerts.join(QStringLiteral(", "));
+}
+
 QString addressOf(const QString &ipCell) {
     return ipCell.section(QLatin1Char('-'), 0, 0);
 }

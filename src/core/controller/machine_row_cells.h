@@ -56,6 +56,10 @@ Row buildDataGridRow(const MachineLogModel &record, const QStringList &columnOrd
 // every other value as its text.
 QString displayText(const QString &key, const QVariant &value);
 
+// The alerts of a record in words, for a column of their own where the table's address cell carries a suffix:
+// "矿池告警" when execType holds "1", "温度告警" when it holds "2", both joined by ", " (translated); empty without.
+QString alertText(const std::optional<QString> &execType);
+
 // The address in an ip cell: the part before the first "-" (the alert suffix removed).
 QString addressOf(const QString &ipCell);
 // The alert an ip cell carries; a pool alert wins over a temperature alert.

@@ -20,14 +20,20 @@ bool MachineTableState::loadPage(int page, int pageSize, const QString &search) 
     return true;
 }
 
+bool MachineTableState::reload() {
+    countRecords();
+    m_pageIndex = qBound(1, m_pageIndex, calculatePageCount());
+    return loadPage(m_pageIndex, m_rowsPerPage, m_searchText);
+}
+
 QString MachineTableState::tempUnitLabel() const {
     return TemperatureUnit::label(m_tempUnit);
 }
 
 void MachineTableState::countRecords() {
     try {
-        // The farm on display: the table never holds another farm's machines, so neither does its count.
-        m_totalCount = m_dao->selectCount(m_currentPlaceId());
+        // The farm on display and the search in force: the count of the rows the pages hold.
+        m_totalCount = m_dao->selectCount(m_currentPlaceId(), m_searchText);
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("统计机器数量失败: ") + QString::fromUtf8(error.what()));
         m_totalCount = 0;

@@ -30,14 +30,14 @@ public:
 
     // Replaces the rows with one page; a failed query leaves the rows as they were and returns false.
     bool loadPage(int page, int pageSize, const QString &search = QString());
-    // Loads the page on display again with the submitted search, so the rows always match the search box.
-    bool reload() { return loadPage(m_pageIndex, m_rowsPerPage, m_searchText); }
+    // Loads the page on display again with the submitted search, so the rows always match the search box; the
+    // count is taken first, and a page past the last one of the search becomes the last one.
+    bool reload();
     void setPageIndex(int page) { m_pageIndex = page; }
     void setRowsPerPage(int rows) { m_rowsPerPage = rows; }
-    // Counts the records of every farm into totalCount (0 when the query fails).
+    // Counts the current farm's records that the submitted search selects into totalCount (0 when the query
+    // fails): the pager's pages and "Total" are those of the rows the table can show.
     void countRecords();
-    // The count when the caller has just taken it (a scan that ended).
-    void setTotalCount(int count) { m_totalCount = count; }
     // 1 when there is nothing or no page size; otherwise the count divided by the page size, rounded up.
     int calculatePageCount() const;
 

@@ -10,6 +10,7 @@
 #include "controller/change_ip_controller.h"
 #include "controller/change_pool_controller.h"
 #include "controller/export_controller.h"
+#include "controller/last_scan_census.h"
 #include "controller/miner_console_opener.h"
 #include "controller/monitor_log_controller.h"
 #include "controller/scan_census_text.h"
@@ -48,6 +49,8 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
     m_monitorLog = std::make_unique<MonitorLogController>(services, m_table.get());
     m_scheduleJobs = std::make_unique<ScheduleJobs>(services.place, services.machineDao, m_runner.get(),
                                                     [this] { return isScanning(); });
+    m_lastCensus = std::make_unique<LastScanCensus>(
+        services.scanStateDao, [place = services.place] { return place ? place->currentPlaceId() : QString(); });
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadIntervalMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
@@ -108,6 +111,7 @@ void PcHomeController::onInit() {
     QDir().mkpath(QDir::currentPath() + QStringLiteral("/Documents/machine_logs"));
     m_table->reload();
     m_table->countRecords();
+    refreshLastCensus();
     m_autoScan->stopScanTimer();
     m_autoScan->startScanTimer();
     if (m_services.place)
@@ -150,6 +154,7 @@ void PcHomeController::onPlacesChanged() {
     m_table->setPageIndex(1);
     m_table->reload();
     m_table->countRecords();
+    refreshLastCensus();
     emit regionChanged(ViewRegion::pcHome);
     notifyTable();
     emit regionChanged(ViewRegion::segmentButton);
@@ -163,13 +168,32 @@ void PcHomeController::onTableEmptied() {
     notifyTable();
 }
 
-void PcHomeController::onScanEnded(int totalCount, const QString &error) {
+void PcHomeController::onScanEnded(int, const QString &error) {
     if (m_reloadPending)
         reloadFirstPageNow();
-    m_table->setTotalCount(totalCount); // what is stored now, whatever the workers found
+    m_table->countRecords(); // what is stored now and the search selects, whatever the workers found
     notifyTable();
+    refreshLastCensus();
     if (error.isEmpty())
-        m_services.ui->showMessage(ScanCensusText::summary(m_scan->lastCensus()));
+        m_services.ui->showMessage(ScanCensusText::summary(endedScanCensus()));
+}
+
+ScanCensusSummary PcHomeController::endedScanCensus() const {
+    ScanCensusSummary census = m_scan->lastCensus();
+    const ScanCensusSummary &kept = m_lastCensus->summary();
+    if (kept.counts == census.counts && kept.missing == census.missing)
+        census.replaced = kept.replaced; // the kept census is this scan's (keeping it can fail)
+    return census;
+}
+
+void PcHomeController::refreshLastCensus() {
+    m_lastCensus->refresh();
+    emit regionChanged(ViewRegion::missingMachines);
+}
+
+void PcHomeController::openMissingMachines() {
+    refreshLastCensus();
+    openSheet(SheetId::missingMachinesSheet);
 }
 
 void PcHomeController::reloadFirstPage() {

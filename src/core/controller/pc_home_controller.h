@@ -2,6 +2,7 @@
 
 #include "controller/column_layout.h"
 #include "controller/machine_table_state.h"
+#include "model/address_state.h"
 #include "model/key_value_model.h"
 #include "port/home_services.h"
 
@@ -15,6 +16,7 @@ class BatchCommandRunner;
 class ChangeIpController;
 class ChangePoolController;
 class ExportController;
+class LastScanCensus;
 class MachineDetailRefresh;
 class MinerConsoleOpener;
 class MonitorLogController;
@@ -58,12 +60,16 @@ public:
     ExportController &exports() { return *m_export; }
     MinerConsoleOpener &consoles() { return *m_console; }
     ScheduleJobs &scheduleJobs() { return *m_scheduleJobs; }
+    // The current farm's last scan census as kept: the missing machines stay listed after the message goes.
+    LastScanCensus &lastScanCensus() { return *m_lastCensus; }
 
     // Scanning
     void reScan();
     bool isScanning() const;
     void startScanTimer();
     void stopScanTimer();
+    // The sheet of the machines the current farm's last scan did not hear.
+    void openMissingMachines();
 
     // Table
     void changeRowsPerPage(std::optional<int> value);
@@ -132,6 +138,9 @@ private:
     void onTableEmptied();
     void onPlacesChanged();
     void onScanEnded(int totalCount, const QString &error);
+    void refreshLastCensus();
+    // The census of the scan that ended, with the boards it found replaced.
+    ScanCensusSummary endedScanCensus() const;
 
     Services m_services;
     std::unique_ptr<ColumnLayout> m_columns;
@@ -150,7 +159,8 @@ private:
     std::unique_ptr<ExportController> m_export;
     std::unique_ptr<MinerConsoleOpener> m_console;
     std::unique_ptr<ScheduleJobs> m_scheduleJobs; // the sleep/wake schedules, run from onInit to onClose
-    QStringList m_sheetStack;                     // sheets this controller opened, the one in front last
+    std::unique_ptr<LastScanCensus> m_lastCensus;
+    QStringList m_sheetStack; // sheets this controller opened, the one in front last
     qint64 m_detailId = 0;
     QTimer m_reloadTimer;
     bool m_reloadPending = false;

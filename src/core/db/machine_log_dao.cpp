@@ -158,6 +158,41 @@ struct PageStatement {
     QVariantList values;
 };
 
+// The search box's text as a condition on the address, appended to `sql` with its values:
+// - no comma: the text (blanks around it dropped) is part of the address; "%" and "_" match themselves;
+// - commas: exact addresses, each piece without the blanks around it; empty pieces are dropped, so a single
+//   address with a trailing "," is searched exactly, and a text of commas only matches nothing.
+void appendSearch(QString &sql, QVariantList &values, const QString &searchIp) {
+    const QString text = searchIp.trimmed();
+    if (text.isEmpty())
+        return;
+    if (!text.contains(QLatin1Char(','))) {
+        QString pattern = text;
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        sql += QStringLiteral(" AND ip LIKE ? ESCAPE '\\'");
+        values << QStringLiteral("%") + pattern + QStringLiteral("%");
+        return;
+    }
+    QStringList addresses;
+    for (const QString &piece : text.split(QLatin1Char(','))) {
+        const QString address = piece.trimmed();
+        if (!address.isEmpty() && !addresses.contains(address))
+            addresses << address;
+    }
+    if (addresses.isEmpty()) {
+        sql += QStringLiteral(" AND 0");
+        return;
+    }
+    QStringList marks;
+    for (const QString &address : std::as_const(addresses)) {
+        marks << QStringLiteral("?");
+        values << address;
+    }
+    sql += QStringLiteral(" AND ip IN (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
 PageStatement pageStatement(const QString &placeId, int page, int pageSize, const QString &searchIp,
                             const QStringList &columns) {
     PageStatement statement;
@@ -166,20 +201,7 @@ PageStatement pageStatement(const QString &placeId, int page, int pageSize, cons
     sql = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM ") + TableName::machineLog +
           QStringLiteral(" WHERE placeId = ?");
     values << placeId;
-    if (!searchIp.isEmpty() && !searchIp.contains(QLatin1Char(','))) {
-        sql += QStringLiteral(" AND ip LIKE ?");
-        values << QStringLiteral("%") + searchIp + QStringLiteral("%");
-    } else if (!searchIp.isEmpty()) {
-        // Exact addresses; pieces keep their blanks, and an empty piece matches nothing.
-        QStringList marks;
-        for (const QString &piece : searchIp.split(QLatin1Char(','))) {
-            if (piece.isEmpty())
-                continue;
-            marks << QStringLiteral("?");
-            values << piece;
-        }
-        sql += marks.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND ip IN (") + marks.join(", ") + ")";
-    }
+    appendSearch(sql, values, searchIp);
     sql += QStringLiteral(" ORDER BY ") + kAlertFirst + QStringLiteral(", id ASC LIMIT ? OFFSET ?");
     values << pageSize << qint64(pageSize) * qMax(page - 1, 0);
     return statement;
@@ -237,11 +259,16 @@ int MachineLogDao::selectCount() {
     return query.next() ? query.value(QStringLiteral("count")).toInt() : 0;
 }
 
-int MachineLogDao::selectCount(const QString &placeId) {
+int MachineLogDao::selectCount(const QString &placeId, const QString &searchIp) {
+    QString sql =
+        QStringLiteral("SELECT COUNT(1) FROM ") + TableName::machineLog + QStringLiteral(" WHERE placeId = ?");
+    QVariantList values{placeId};
+    appendSearch(sql, values, searchIp);
     QSqlQuery query(m_manager->database());
-    Sql::prepare(query, QStringLiteral("SELECT COUNT(1) FROM ") + TableName::machineLog +
-                            QStringLiteral(" WHERE placeId = ?"));
-    query.bindValue(0, placeId);
+    query.setForwardOnly(true);
+    Sql::prepare(query, sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
     Sql::exec(query);
     return query.next() ? query.value(0).toInt() : 0;
 }

@@ -20,11 +20,12 @@ public:
 
     // Rows of every farm.
     int selectCount();
-    // Rows of one farm.
-    int selectCount(const QString &placeId);
-    // One page (from 1) of the farm's rows, alerting rows first, then by id. searchIp: substring of the address,
-    // or with commas a list of exact addresses. columns: the fields to read (names of MachineLogModel fields, an
-    // unknown one throws); the others stay absent. Empty reads every field.
+    // Rows of one farm that the search selects (as getMachineLogList searches; empty: every row of the farm).
+    int selectCount(const QString &placeId, const QString &searchIp = QString());
+    // One page (from 1) of the farm's rows, alerting rows first, then by id. searchIp: part of the address, or
+    // with commas a list of exact addresses ("a, b" and "a,b" alike; a single address with a trailing "," is
+    // exact). columns: the fields to read (names of MachineLogModel fields, an unknown one throws); the others
+    // stay absent. Empty reads every field.
     QList<MachineLogModel> getMachineLogList(const QString &placeId, int page, int pageSize = 20,
                                              const QString &searchIp = QString(), const QStringList &columns = {});
     // How SQLite answers getMachineLogList with these arguments: the details of EXPLAIN QUERY PLAN, one per step.

@@ -35,6 +35,7 @@ inline constexpr QLatin1String scheduleSetting("schedule_setting");
 inline constexpr QLatin1String loginCredentialsSetting("login_credentials_setting");
 inline constexpr QLatin1String scanIpCurrentPlace("scan_ip_current_place");
 inline constexpr QLatin1String triggerSheetPage("trigger_sheet_page"); // the trigger sheet's attribute and value rows
+inline constexpr QLatin1String missingMachines("missing_machines"); // the last scan's missing machines: button, sheet
 
 // The narrow layout's own regions.
 inline constexpr QLatin1String machineList("MachineList");           // the home body: cards or table list
@@ -57,6 +58,7 @@ inline constexpr QLatin1String switchMode("switch_mode");
 inline constexpr QLatin1String changeIp("change_ip");
 inline constexpr QLatin1String upgrade("upgrade");
 inline constexpr QLatin1String monitorLog("monitor_log");
+inline constexpr QLatin1String missingMachinesSheet("missing_machines");
 inline constexpr QLatin1String placeSettings("place_settings_sheet_page");
 inline constexpr QLatin1String scanIpSettings("scan_ip_settings_sheet_page");
 inline constexpr QLatin1String loginCredentialsSettings("login_credentials_settings_sheet_page");

@@ -1,6 +1,7 @@
 #include "home/pc_home_page.h"
 #include "port/view_regions.h"
 
+#include "controller/last_scan_census.h"
 #include "controller/pc_home_controller.h"
 #include "engine/scan_coordinator.h"
 #include "home/action_bar.h"
@@ -44,6 +45,9 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     buttonRow->setContentsMargins(0, 0, 0, 0);
     m_rescan = new QPushButton(buttons);
     m_columns = new QPushButton(buttons);
+    m_missing = new QPushButton(buttons);
+    m_missing->setObjectName(QStringLiteral("missingMachinesButton"));
+    buttonRow->addWidget(m_missing);
     buttonRow->addWidget(m_rescan);
     buttonRow->addWidget(m_columns);
     m_header = new TwoSidedRow(m_search, buttons, this);
@@ -75,6 +79,7 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     connect(m_search, &PcSearchWidget::cleared, &controller, &PcHomeController::onSearchCleared);
     connect(m_rescan, &QPushButton::clicked, &controller, &PcHomeController::reScan);
     connect(m_columns, &QPushButton::clicked, &controller, &PcHomeController::openCustomColumns);
+    connect(m_missing, &QPushButton::clicked, &controller, &PcHomeController::openMissingMachines);
     connect(m_actionBar, &ActionBar::actionPressed, &controller, &PcHomeController::onSegmentPressed);
     connect(m_pager, &DataPager::pageRequested, &controller, &PcHomeController::onPageNavigationEnd);
     connect(m_pager, &DataPager::rowsPerPageChosen, &controller,
@@ -115,6 +120,8 @@ void PcHomePage::onRegion(const QString &region) {
         redrawTable();
     if (all || region == ViewRegion::dataPager)
         redrawPager();
+    if (all || region == ViewRegion::missingMachines)
+        redrawMissing();
     if (all || region == ViewRegion::homeSearch)
         m_search->setText(m_controller.table().searchText());
 }
@@ -150,6 +157,12 @@ void PcHomePage::redrawPager() {
     m_pager->setState(table.pageIndex(), table.calculatePageCount(), table.totalCount(), table.rowsPerPage());
 }
 
+void PcHomePage::redrawMissing() {
+    const int missing = m_controller.lastScanCensus().missingCount();
+    m_missing->setVisible(missing > 0);
+    m_missing->setText(tr_(UiText(QStringLiteral("失联数量"), {{QStringLiteral("count"), QString::number(missing)}})));
+}
+
 void PcHomePage::redrawFarm() {
     m_farm->setText(tr_(QStringLiteral("当前场地")) + QStringLiteral(": ") + m_controller.currentPlaceName());
     QString tip = QStringLiteral("<b style='font-size:16px'>%1</b><br><br>").arg(tr_(QStringLiteral("启用的网段")));
@@ -163,6 +176,7 @@ void PcHomePage::retranslate() {
     m_rescan->setIcon(IconLibrary::icon(QStringLiteral("refresh"), scheme.primary));
     m_columns->setText(tr_(QStringLiteral("自定义列")));
     m_columns->setIcon(IconLibrary::icon(QStringLiteral("columns"), scheme.primary));
+    m_missing->setIcon(IconLibrary::icon(QStringLiteral("info"), scheme.error));
     m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
                                              "QProgressBar::chunk { background: %1; }")
                                   .arg(AppColors::tertiary(scheme).name()));

@@ -27,6 +27,8 @@ public:
     DataPager *pager() const { return m_pager; }
     ActionBar *actionBar() const { return m_actionBar; }
     QPushButton *rescanButton() const { return m_rescan; }
+    // "Missing (N)": the last scan's missing machines, shown while there are any.
+    QPushButton *missingButton() const { return m_missing; }
     QProgressBar *progressBar() const { return m_progress; }
     QLabel *farmLabel() const { return m_farm; }
     TwoSidedRow *header() const { return m_header; }
@@ -45,6 +47,7 @@ private:
     void redrawSelection();
     void redrawTable();
     void redrawPager();
+    void redrawMissing();
     void redrawFarm();
     void retranslate();
     void showContextMenu(const QPoint &globalPos, qint64 id, const QString &ip, const QString &cpu);
@@ -56,6 +59,7 @@ private:
     TwoSidedRow *m_footer;
     PcSearchWidget *m_search;
     QPushButton *m_rescan;
+    QPushButton *m_missing;
     QPushButton *m_columns;
     ActionBar *m_actionBar;
     QStackedWidget *m_tableStack;

@@ -7,6 +7,7 @@
 #include "home/sheets/custom_columns_sheet.h"
 #include "home/sheets/in_progress_sheet.h"
 #include "home/sheets/machine_detail_sheet.h"
+#include "home/sheets/missing_machines_sheet.h"
 #include "home/sheets/monitor_log_sheet.h"
 #include "home/sheets/send_command_sheet.h"
 #include "home/sheets/switch_mode_sheet.h"
@@ -32,6 +33,13 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
              return SheetPage{QStringLiteral("详情"),
                               new MachineDetailSheet(*home, *port, home->detailId()),
                               {QSize(640, 680), QSize(760, 900)},
+                              {}};
+         }},
+        {SheetId::missingMachinesSheet,
+         [home] {
+             return SheetPage{QString::fromUtf8(MissingMachinesSheet::titleKey),
+                              new MissingMachinesSheet(*home),
+                              {QSize(760, 480), QSize(1100, 760)},
                               {}};
          }},
         {SheetId::inProgress,
