@@ -114,19 +114,22 @@ std::optional<MachineResult> upgradeInPieces(const ScanIpModel &item, const Upgr
             // Also when the reboot went unanswered: the machine's result becomes "未响应".
             return judged(ip, CommandResult::noResponse);
         }
-        if (const std::optional<QString> refusal = MinerRefusal::messageOf(*reply)) {
+        const std::optional<QString> refusal = MinerRefusal::messageOf(*reply);
+        if (k == lastPiece && CommandVocabulary::isUpgradePieceFailure(*reply)) {
+            Logger::log(QStringLiteral("[升级指令] 升级失败, 跳过重启指令 - 返回值: ") + *reply);
+            MachineResult failed = judged(ip, *reply);
+            if (refusal)
+                failed.reason = UiText(QStringLiteral("矿机拒绝: @reason"), {{QStringLiteral("reason"), *refusal}});
+            return failed;
+        }
+        if (refusal) {
             // A refused piece or reboot ends the machine's upgrade: nothing more is sent, no reboot follows.
             Logger::log(QStringLiteral("[升级指令] 矿机拒绝 break - 返回值: ") + *reply);
             return MachineResult::failed(
                 ip, *reply, UiText(QStringLiteral("矿机拒绝: @reason"), {{QStringLiteral("reason"), *refusal}}));
         }
-        if (k == lastPiece) {
-            if (CommandVocabulary::isUpgradePieceFailure(*reply)) {
-                Logger::log(QStringLiteral("[升级指令] 升级失败, 跳过重启指令 - 返回值: ") + *reply);
-                return judged(ip, *reply);
-            }
+        if (k == lastPiece)
             result = *reply;
-        }
         Logger::log(QStringLiteral("[升级指令] [%1 / %2] 成功 continue - 返回值: ").arg(k + 1).arg(n) + *reply);
     }
     if (!result)
