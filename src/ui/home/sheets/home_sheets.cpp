@@ -39,7 +39,7 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
          [home] {
              return SheetPage{QString::fromUtf8(MissingMachinesSheet::titleKey),
                               new MissingMachinesSheet(*home),
-                              {QSize(760, 480), QSize(1100, 760)},
+                              {QSize(1040, 480), QSize(1200, 760)},
                               {}};
          }},
         {SheetId::inProgress,
