@@ -5,6 +5,7 @@
 #include "controller/switch_mode_controller.h"
 #include "fake_ui_port.h"
 #include "farm_fixture.h"
+#include "home/sheets/batch_failures_sheet.h"
 #include "home/sheets/change_pool_sheet.h"
 #include "home/sheets/home_sheets.h"
 #include "home/sheets/send_command_sheet.h"
@@ -15,6 +16,7 @@
 #include "style/app_theme.h"
 #include "test_env.h"
 #include "ui_text.h"
+#include "widgets/message_bar.h"
 #include "widgets/sheet_close_button.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 
 namespace {
 
@@ -166,6 +169,31 @@ private slots:
         QVERIFY2(shown.contains(base + ".200\n" + tr_(QStringLiteral("未响应"))), qPrintable(shown));
         QVERIFY(sheet->responseList()->isReadOnly());
         QVERIFY(sheet->responseList()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+
+    // "Check" in the summary lists each failed machine with why, as plain text, and the table can follow it.
+    void checkListsFailuresWithTheirReasons() {
+        selectFarm(2);
+        controller->table().select({machine(98, base + ".201")}); // nothing listens there
+        QSignalSpy finished(&controller->batches(), &BatchCommandRunner::batchFinished);
+        controller->onSegmentPressed("2");
+        QVERIFY(finished.wait(20000));
+        auto *bar = window->findChild<MessageBar *>();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY2(bar->text().contains(tr_(UiText("操作失败", {{"count", "1"}}))), qPrintable(bar->text()));
+        bar->actionButton()->click();
+        SheetFrame *frame = window->uiPort().openedSheet(QStringLiteral("batch_failures"));
+        QVERIFY(frame);
+        auto *sheet = qobject_cast<BatchFailuresSheet *>(frame->content());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->list()->rowCount(), 1);
+        QCOMPARE(sheet->list()->item(0, 0)->text(), base + ".201");
+        QCOMPARE(sheet->list()->item(0, 2)->text(), tr_(QStringLiteral("未响应")));
+        sheet->showInTableButton()->click();
+        QTRY_VERIFY(!window->uiPort().isSheetOpen(QStringLiteral("batch_failures")));
+        QCOMPARE(controller->table().searchText(), base + ".201,");
+        controller->onSubmitted(QString());
     }
 
     // The close button runs closeDialog: the sheet closes and the inputs it left behind are gone.
