@@ -51,8 +51,8 @@ namespace SheetId {
 inline constexpr QLatin1String customColumns("custom_columns");
 inline constexpr QLatin1String machineDetail("machine_detail");
 inline constexpr QLatin1String inProgress("in_progress");
-inline constexpr QLatin1String sendCommand("send_command");
 inline constexpr QLatin1String batchFailures("batch_failures");
+inline constexpr QLatin1String sendCommand("send_command");
 inline constexpr QLatin1String changePool("change_pool");
 inline constexpr QLatin1String switchMode("switch_mode");
 inline constexpr QLatin1String changeIp("change_ip");

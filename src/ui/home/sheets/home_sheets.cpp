@@ -47,6 +47,13 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
              // No way out but the batch's end: the summary closes it.
              return SheetPage{QString(), new InProgressSheet, {QSize(360, 300), QSize(420, 360)}, {}, false};
          }},
+        {SheetId::batchFailures,
+         [home] {
+             return SheetPage{QString::fromUtf8(BatchFailuresSheet::titleKey),
+                              new BatchFailuresSheet(home->batches()),
+                              {QSize(560, 420), QSize(820, 720)},
+                              {}};
+         }},
         // The batch sheets close through the controller, which empties their inputs.
         {SheetId::sendCommand,
          [home, closeDialog] {
@@ -54,13 +61,6 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
                               new SendCommandSheet(*home),
                               {QSize(480, 560), QSize(680, 800)},
                               closeDialog};
-         }},
-        {SheetId::batchFailures,
-         [home] {
-             return SheetPage{QString::fromUtf8(BatchFailuresSheet::titleKey),
-                              new BatchFailuresSheet(home->batches()),
-                              {QSize(560, 420), QSize(820, 720)},
-                              {}};
          }},
         {SheetId::changePool,
          [home, closeDialog] {
