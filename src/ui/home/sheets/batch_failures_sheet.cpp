@@ -2,9 +2,9 @@
 
 #include "controller/batch_command_runner.h"
 #include "ui_text.h"
+#include "widgets/read_only_list.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -12,14 +12,6 @@
 namespace {
 
 constexpr int kInset = 20;
-
-QTableWidgetItem *cell(const QString &text) {
-    // Items show their text as it is: a miner's message never becomes markup.
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setToolTip(text);
-    return item;
-}
 
 } // namespace
 
@@ -30,15 +22,7 @@ BatchFailuresSheet::BatchFailuresSheet(BatchCommandRunner &runner, QWidget *pare
     layout->setContentsMargins(kInset, 12, kInset, kInset);
     layout->setSpacing(12);
 
-    m_list = new QTableWidget(0, 3, this);
-    m_list->setObjectName(QStringLiteral("failureList"));
-    m_list->verticalHeader()->hide();
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setWordWrap(false);
-    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list = ReadOnlyList::create(3, QStringLiteral("failureList"), this);
     layout->addWidget(m_list, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -64,10 +48,11 @@ void BatchFailuresSheet::fill() {
     m_list->setRowCount(int(failures.size()));
     for (int row = 0; row < failures.size(); ++row) {
         const BatchFailure &failure = failures[row];
-        m_list->setItem(row, 0, cell(failure.ip));
-        m_list->setItem(row, 1,
-                        cell(tr_(failure.skipped ? QStringLiteral("已跳过的机器") : QStringLiteral("失败的机器"))));
-        m_list->setItem(row, 2, cell(tr_(failure.reason)));
+        m_list->setItem(row, 0, ReadOnlyList::cell(failure.ip));
+        m_list->setItem(
+            row, 1,
+            ReadOnlyList::cell(tr_(failure.skipped ? QStringLiteral("已跳过的机器") : QStringLiteral("失败的机器"))));
+        m_list->setItem(row, 2, ReadOnlyList::cell(tr_(failure.reason)));
     }
 }
 

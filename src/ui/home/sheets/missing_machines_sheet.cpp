@@ -5,8 +5,8 @@
 #include "controller/scan_census_text.h"
 #include "port/view_regions.h"
 #include "ui_text.h"
+#include "widgets/read_only_list.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -14,14 +14,6 @@
 namespace {
 
 constexpr int kInset = 20;
-
-QTableWidgetItem *cell(const QString &text) {
-    // Miner text shows as it is, never as markup.
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setToolTip(text);
-    return item;
-}
 
 QLabel *plainLabel(QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -41,14 +33,7 @@ MissingMachinesSheet::MissingMachinesSheet(PcHomeController &controller, QWidget
     layout->setSpacing(12);
     m_summary = plainLabel(this);
     layout->addWidget(m_summary);
-    m_list = new QTableWidget(0, int(LastScanCensus::columnKeys().size()), this);
-    m_list->setObjectName(QStringLiteral("missingMachineList"));
-    m_list->verticalHeader()->hide();
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setWordWrap(false);
-    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list = ReadOnlyList::create(int(LastScanCensus::columnKeys().size()), QStringLiteral("missingMachineList"), this);
     layout->addWidget(m_list, 1);
     m_replaced = plainLabel(this);
     layout->addWidget(m_replaced);
@@ -73,7 +58,7 @@ void MissingMachinesSheet::fill() {
     for (int row = 0; row < census.missing.size(); ++row) {
         const QStringList cells = LastScanCensus::cells(census.missing[row], m_controller.tempUnit());
         for (int column = 0; column < cells.size(); ++column)
-            m_list->setItem(row, column, cell(cells[column]));
+            m_list->setItem(row, column, ReadOnlyList::cell(cells[column]));
     }
     m_list->setVisible(!census.missing.isEmpty());
     m_replaced->setVisible(!census.replaced.isEmpty());
