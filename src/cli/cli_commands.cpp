@@ -8,15 +8,20 @@
 #include "cli_daemon_command.h"
 #include "cli_selection.h"
 #include "cli_setting_commands.h"
+#include "cli_stop_signals.h"
 #include "console_ui_port.h"
 #include "controller/pc_home_controller.h"
+#include "controller/scan_progress_text.h"
 #include "engine/scan_coordinator.h"
 #include "service/place_service.h"
+#include "terminal_progress_line.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
+#include <csignal>
 #include <cstdio>
 
 namespace CliCommands {
@@ -61,7 +66,9 @@ QString usage() {
         "\n"
         "Commands:\n"
         "  scan [--json]                scan the current farm and store the machines that answer; then say\n"
-        "                               what every address answered and which machines went missing\n"
+        "                               what every address answered and which machines went missing.\n"
+        "                               On a terminal a line shows how far it is; Ctrl+C stops it, keeps\n"
+        "                               what was stored and exits with status 130\n"
         "  missing [--json]             the machines the last scan of the current farm no longer heard\n"
         "  list [--search TEXT] [--json]\n"
         "                               print the current farm's machines; TEXT is part of an address,\n"
@@ -83,16 +90,36 @@ int scan(ConsoleUiPort &ui, const QStringList &args) {
     const bool json = args.contains(QStringLiteral("--json"));
     if (json)
         ui.holdMessages(); // standard output keeps the JSON to itself
-    PcHomeController controller(HomeServices::registered(&ui));
+    TerminalProgressLine progressLine;
+    ProgressLineUiPort port(ui, progressLine);
+    PcHomeController controller(HomeServices::registered(&port));
     ScanCoordinator &scanner = controller.scanner();
-    int lastPercent = -1;
-    QObject::connect(&scanner, &ScanCoordinator::regionChanged, &controller, [&](const QString &region) {
-        if (region != ViewRegion::scanProgress || !scanner.isScanning())
+    // Ctrl+C or SIGTERM stops the scan: what was stored stays, and the output says so.
+    CliStopSignals stopSignals;
+    int stopSignal = 0;
+    QObject::connect(&stopSignals, &CliStopSignals::stopRequested, &controller, [&](int number) {
+        if (!scanner.isScanning() || stopSignal != 0)
             return;
-        const int percent = int(scanner.progress() * 100);
-        if (percent != lastPercent)
-            std::fprintf(stderr, "\r%s %3d%%", qPrintable(Translate::text(QStringLiteral("开始扫描"))), percent);
-        lastPercent = percent;
+        stopSignal = number;
+        controller.stopScan();
+    });
+    QElapsedTimer sinceShown;
+    QString shown;
+    QObject::connect(&scanner, &ScanCoordinator::regionChanged, &controller, [&](const QString &region) {
+        if (region != ViewRegion::scanProgress || !scanner.isScanning() || !progressLine.enabled())
+            return;
+        // A few times a second at most, however fast the blocks come.
+        if (sinceShown.isValid() && sinceShown.elapsed() < 200)
+            return;
+        const QString text = ConsoleUiPort::render(ScanProgressText::line(scanner.progressNow()));
+        if (text != shown)
+            progressLine.show(text);
+        shown = text;
+        sinceShown.start();
+    });
+    QObject::connect(&scanner, &ScanCoordinator::scanningChanged, &controller, [&](bool scanning) {
+        if (!scanning)
+            progressLine.clear(); // before the census and the count are printed
     });
     int stored = -1;
     QString failure;
@@ -108,17 +135,21 @@ int scan(ConsoleUiPort &ui, const QStringList &args) {
         return ui.alertCount() > 0 ? 1 : 0;
     if (!ended)
         QCoreApplication::exec();
-    std::fprintf(stderr, "\n");
-    // The count is what the table holds now; a scan that could not store says so and fails.
+    progressLine.clear();
+    const bool stopped = scanner.lastScanStopped();
+    // The count is what the table holds now; a scan that could not store says so and fails, and a stopped one
+    // says so (its message begins with the stop) and fails as the signal's own end would.
     if (json) {
         ui.releaseMessages(stderr);
-        std::printf("%s\n", QJsonDocument(CliCensusCommands::toJson(stored, scanner.lastCensus()))
-                                .toJson(QJsonDocument::Indented)
-                                .trimmed()
-                                .constData());
-    } else {
+        QJsonObject report = CliCensusCommands::toJson(stored, scanner.lastCensus());
+        if (stopped)
+            report.insert(QStringLiteral("stopped"), true);
+        std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Indented).trimmed().constData());
+    } else if (!stopped) {
         out(QStringLiteral("%1 machines stored").arg(stored));
     }
+    if (stopped)
+        return 128 + (stopSignal != 0 ? stopSignal : SIGINT);
     return failure.isEmpty() ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
+#include "sim_farm.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -8,10 +9,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 // rigwell-cli as an operator runs it, each run in a home of its own: what it prints and its exit status.
 class TestCli : public QObject {
@@ -36,6 +44,72 @@ class TestCli : public QObject {
         process.waitForFinished(30000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    struct TerminalRun {
+        int exitCode = -1;
+        QString terminal; // what reached the terminal
+        QString out;      // standard output when it is not the terminal
+        QString err;      // standard error when it is not the terminal
+    };
+
+    // Runs the program in `home` with standard output and/or standard error on a pseudo-terminal (raw: written bytes
+    // arrive as they are), the others on pipes. Once the terminal shows `interruptWhen`, the program gets SIGINT.
+    static TerminalRun cliOnTerminal(const QString &home, const QStringList &arguments, bool outTerminal,
+                                     bool errTerminal, const QRegularExpression &interruptWhen = {}) {
+        TerminalRun run;
+        int master = -1;
+        int slave = -1;
+        termios raw{};
+        cfmakeraw(&raw);
+        if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
+            return run;
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home + "/home");
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_DATA_HOME", home + "/data");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home);
+        process.setChildProcessModifier([slave, outTerminal, errTerminal] {
+            if (outTerminal)
+                ::dup2(slave, STDOUT_FILENO);
+            if (errTerminal)
+                ::dup2(slave, STDERR_FILENO);
+        });
+        process.start(RIGWELL_CLI_BIN, arguments);
+        ::close(slave);
+        QByteArray terminal;
+        const auto drain = [&] {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = ::read(master, buffer, sizeof buffer)) > 0)
+                terminal.append(buffer, got);
+        };
+        bool interrupted = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!process.waitForFinished(50) && clock.elapsed() < 30000) {
+            drain();
+            if (!interrupted && interruptWhen.isValid() && !interruptWhen.pattern().isEmpty() &&
+                interruptWhen.match(QString::fromUtf8(terminal)).hasMatch()) {
+                ::kill(pid_t(process.processId()), SIGINT);
+                interrupted = true;
+            }
+        }
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        drain();
+        ::close(master);
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.terminal = QString::fromUtf8(terminal);
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
     }
 
 private slots:
@@ -178,6 +252,53 @@ private slots:
         QCOMPARE(lines.size(), count + 2);
         QVERIFY(lines[1].startsWith("127.0.0.0 ")); // the first alerting machine
         QCOMPARE(lines.last(), QStringLiteral("%1 machines").arg(count));
+    }
+
+    // The scan's progress line is for a person at a terminal: when standard output or standard error goes
+    // elsewhere, no carriage return is written at all. On a terminal the line is cleared before the result, and
+    // Ctrl+C stops the scan with what was stored, says so and ends with 128 + SIGINT.
+    void scanProgressOnlyOnATerminal_data() {
+        QTest::addColumn<bool>("outTerminal");
+        QTest::addColumn<bool>("errTerminal");
+        QTest::addColumn<bool>("interrupt");
+        QTest::newRow("both on the terminal, Ctrl+C") << true << true << true;
+        QTest::newRow("output to a file") << false << true << false;
+        QTest::newRow("errors to a pipe") << true << false << false;
+        QTest::newRow("no terminal") << false << false << false;
+    }
+    void scanProgressOnlyOnATerminal() {
+        QFETCH(bool, outTerminal);
+        QFETCH(bool, errTerminal);
+        QFETCH(bool, interrupt);
+        const QString base = rigwell::test::loopbackBase();
+        SimFarmOptions options;
+        options.segments = {base + ".1-5"};
+        options.faults = {{SimFault::Silent, base + ".5", 0}}; // keeps a scan that reaches it running for 5 s
+        SimFarm farm(options);
+        QString error;
+        QVERIFY2(farm.start(&error), qPrintable(error));
+        QTemporaryDir home;
+        QCOMPARE(cli(home.path(), {"farm", "list"}).exitCode, 0);
+        QCOMPARE(cli(home.path(), {"segment", "add", base + (interrupt ? ".1-5" : ".1-4")}).exitCode, 0);
+
+        const QRegularExpression found(QStringLiteral("([1-9]\\d*) machines found|发现 ([1-9]\\d*) 台"));
+        const TerminalRun run =
+            cliOnTerminal(home.path(), {"scan"}, outTerminal, errTerminal, interrupt ? found : QRegularExpression());
+        const QString everything = run.terminal + run.out + run.err;
+        if (!interrupt) {
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(!everything.contains(QLatin1Char('\r')), qPrintable(everything));
+            QVERIFY2((outTerminal ? run.terminal : run.out).contains("\n4 machines stored\n"), qPrintable(everything));
+            return;
+        }
+        QCOMPARE(run.exitCode, 128 + SIGINT);
+        const QRegularExpressionMatch stopped =
+            QRegularExpression(QStringLiteral("\r(scan stopped: |扫描已停止: 已保存 )(\\d+)")).match(run.terminal);
+        QVERIFY2(stopped.hasMatch(), qPrintable(run.terminal)); // at the start of the cleared line
+        const int stored = stopped.captured(2).toInt();
+        QVERIFY(stored >= 1 && stored <= 4);
+        QCOMPARE(cli(home.path(), {"list"}).out.count(base + "."), stored); // the stored machines stay
+        QVERIFY(!run.terminal.contains(QRegularExpression(QStringLiteral("(^|[\\r\\n])\\d+ machines stored"))));
     }
 
     // The settings file the program writes itself is read back on the next run.

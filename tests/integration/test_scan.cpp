@@ -1,5 +1,7 @@
+#include "controller/batch_command_runner.h"
 #include "controller/machine_row_cells.h"
 #include "controller/pc_home_controller.h"
+#include "controller/scan_progress_text.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
 #include "db/scan_state_dao.h"
@@ -15,6 +17,7 @@
 #include "test_env.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -313,6 +316,146 @@ private slots:
                  QStringLiteral("2026-01-02 02:05:09"));
         QCOMPARE(AutoScanTimer::tickTime(QDateTime(QDate(2026, 1, 2), QTime(0, 5, 9))),
                  QStringLiteral("2026-01-02 12:05:09"));
+    }
+
+    // The counts beside the bar follow the addresses that have both families' answers, and end at the farm's
+    // own numbers; the machines found never outrun the addresses done.
+    void progressCountsAddressesAndMachines() {
+        QList<ScanProgress> seen;
+        auto probe = connect(&controller->scanner(), &ScanCoordinator::regionChanged, this, [&](const QString &id) {
+            if (id == "scan_progress_indicator" && controller->isScanning())
+                seen << controller->scanner().progressNow();
+        });
+        QVERIFY(runScan());
+        disconnect(probe);
+        QVERIFY(!seen.isEmpty());
+        int done = 0;
+        int found = 0;
+        for (const ScanProgress &progress : seen) {
+            QCOMPARE(progress.addressesTotal, 12); // the overlapping segment's addresses count once
+            QVERIFY(progress.addressesDone >= done && progress.machinesFound >= found);
+            QVERIFY(progress.machinesFound <= progress.addressesDone);
+            done = progress.addressesDone;
+            found = progress.machinesFound;
+        }
+        QCOMPARE(done, 12);
+        QCOMPARE(found, 9);
+        QCOMPARE(controller->scanner().progressNow().addressesTotal, 0); // nothing runs now
+    }
+
+    // The time left is said only once the rate means something: a time-out has passed (the silent addresses weigh
+    // in) and a hundredth of the addresses is done.
+    void timeLeftIsSaidOnlyOnceTheRateMeansSomething_data() {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QString>("line"); // the key of the line, then the time left when there is one
+        QTest::newRow("nothing done") << 0 << 1000 << qint64(60000) << "扫描进度";
+        QTest::newRow("before one time-out") << 500 << 1000 << qint64(4999) << "扫描进度";
+        QTest::newRow("under a hundredth") << 9 << 1000 << qint64(60000) << "扫描进度";
+        QTest::newRow("a hundredth") << 10 << 1000 << qint64(6000) << "扫描进度及剩余时间 9:54";
+        QTest::newRow("half") << 32768 << 65536 << qint64(3723000) << "扫描进度及剩余时间 1:02:03";
+        QTest::newRow("all done") << 1000 << 1000 << qint64(60000) << "扫描进度";
+    }
+    void timeLeftIsSaidOnlyOnceTheRateMeansSomething() {
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(QString, line);
+        const UiText text = ScanProgressText::line({done, total, 7, elapsedMs, 5000});
+        QString shown = text.key;
+        for (const auto &[name, value] : text.params)
+            if (name == "left")
+                shown += " " + value;
+        QCOMPARE(shown, line);
+        QCOMPARE(text.params.first(), qMakePair(QStringLiteral("done"), QLocale(QLocale::English).toString(done)));
+    }
+
+    // Stop ends the scan at once with what was stored: the records stay, the message says how many, and the census
+    // knows nothing of the addresses that had not answered, so their machines are not missing.
+    void stopKeepsWhatWasStored() {
+        const QString silent = base + ".10";
+        MachineLogModel before;
+        before.ip = silent;
+        before.dna = "DNA-BEHIND-SILENT";
+        before.placeId = places()->currentPlaceId();
+        machines()->saveBatchMachineLog({before});
+        controller->scanner().setTimeoutMs(5000); // the silent address stays unanswered until the stop
+        ui.messages.clear();
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
+        QSignalSpy stored(&controller->scanner(), &ScanCoordinator::recordsStored);
+        controller->reScan();
+        QVERIFY(stored.wait(10000));
+        controller->stopScan();
+        controller->scanner().setTimeoutMs(kTimeoutMs);
+        QVERIFY(!controller->isScanning());
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(controller->scanner().lastScanStopped());
+        const int kept = machines()->selectCount();
+        QVERIFY(kept > 0);
+        QCOMPARE(finished.first().at(0).toInt(), kept);
+        QCOMPARE(controller->table().totalCount(), kept);
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.last().key, QStringLiteral("扫描已停止"));
+        QCOMPARE(ui.messages.last().params, (QList<QPair<QString, QString>>{{"count", QString::number(kept)}}));
+
+        const ScanCensusSummary census = controller->scanner().lastCensus();
+        QCOMPARE(census.count(AddressState::Silent), 0);
+        QVERIFY(census.missing.isEmpty());
+        for (const auto &[ip, state] : DbService::to()->scanStateDao->states(places()->currentPlaceId()))
+            QVERIFY2(ip != silent, qPrintable(ip));
+
+        QVERIFY(runScan()); // the next scan runs as ever
+        QCOMPARE(machines()->selectCount(), 9);
+    }
+
+    // A due auto-scan waits while the operator works on the selection (a sheet on it open, a batch running): it
+    // says so in the log and runs as soon as that work ends.
+    void autoScanWaitsForTheOperatorsWork_data() {
+        QTest::addColumn<QString>("work"); // a sheet id, or "batch"
+        QTest::newRow("change IP sheet") << "change_ip";
+        QTest::newRow("in-progress sheet") << "in_progress";
+        QTest::newRow("batch") << "batch";
+    }
+    void autoScanWaitsForTheOperatorsWork() {
+        QFETCH(QString, work);
+        QFile log(QStringLiteral("log_file1.txt"));
+        const qint64 logSize = log.size();
+        places()->updateScanLoop(true);
+        AutoScanTimer &timer = controller->autoScan();
+        timer.setUnitMs(20);
+        timer.setRecheckMs(20);
+        if (work == "batch") {
+            ScanIpModel item;
+            item.ip = base + ".10"; // silent: the batch lasts its time-out
+            item.port = 4028;
+            controller->batches().setTimeoutMs(1500);
+            QVERIFY(controller->batches().multiCommonAction({{item}}, {QStringLiteral("ascset|0,led,0-1")}, false,
+                                                            QString()));
+        } else {
+            ui.openSheet(work);
+        }
+        QSignalSpy scanning(&controller->scanner(), &ScanCoordinator::scanningChanged);
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
+        timer.startScanTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(timer.isWaiting(), 5000);
+        QCOMPARE(scanning.count(), 0);
+        if (work != "batch") {
+            QTest::qWait(timer.intervalMs() * 2); // further ticks keep waiting
+            QCOMPARE(scanning.count(), 0);
+            ui.closeSheet(work);
+        }
+        QVERIFY(finished.wait(20000)); // the due scan ran once the work ended
+        places()->updateScanLoop(false);
+        timer.stopScanTimer();
+        controller->batches().setTimeoutMs(5000);
+        QVERIFY(!scanning.isEmpty() && scanning.first().first().toBool());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        log.seek(logSize);
+        const QString written = QString::fromUtf8(log.readAll());
+        QCOMPARE(written.count(QStringLiteral("自动扫描等待: 操作进行中")), 1);
+        QVERIFY(written.indexOf(QStringLiteral("自动扫描等待")) <
+                written.indexOf(QStringLiteral("开始重复调用扫描函数")));
     }
 
     void detailRefreshStoresTheNewRecord_data() {

@@ -18,6 +18,7 @@
 #include "shell/main_window.h"
 #include "shell/qt_ui_port.h"
 #include "test_env.h"
+#include "widgets/message_bar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,6 +150,25 @@ private slots:
 
     // The row menu lists 详情, 导出日志 and the web console in that order; 导出日志 asks that row's machine for its
     // status and then for a folder (the picker is cancelled here).
+    // While a scan runs, its counts show under the bar beside a Stop; Stop ends the scan with what it stored, and
+    // the window says so.
+    void stopEndsTheScanAndSaysSo() {
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
+        page->rescanButton()->click();
+        QVERIFY(page->stopButton()->isVisible());
+        QCOMPARE(page->progressText()->text(),
+                 Translate::text("扫描进度", {{"done", "0"}, {"total", "8"}, {"found", "0"}}));
+        page->stopButton()->click(); // before any answer is stored
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!page->stopButton()->isVisible());
+        QVERIFY(!page->progressBar()->isVisible());
+        QVERIFY(page->rescanButton()->isEnabled());
+        const auto *bar = window->findChild<MessageBar *>();
+        QVERIFY(bar);
+        QVERIFY2(bar->text().startsWith(Translate::text("扫描已停止", {{"count", "0"}})), qPrintable(bar->text()));
+        scan(); // the machines back for what follows
+    }
+
     void rowMenuExportsThatRowsLog() {
         const MachineLogModel row = controller->table().rows().first();
         QStringList entries;

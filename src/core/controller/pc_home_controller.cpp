@@ -14,6 +14,7 @@
 #include "controller/miner_console_opener.h"
 #include "controller/monitor_log_controller.h"
 #include "controller/scan_census_text.h"
+#include "controller/scan_progress_text.h"
 #include "controller/schedule_jobs.h"
 #include "controller/send_command_controller.h"
 #include "controller/simple_command_flow.h"
@@ -51,6 +52,7 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
                                                     [this] { return isScanning(); });
     m_lastCensus = std::make_unique<LastScanCensus>(
         services.scanStateDao, [place = services.place] { return place ? place->currentPlaceId() : QString(); });
+    m_autoScan->setBusyCheck([this] { return workInProgress(); });
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadIntervalMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
@@ -142,6 +144,22 @@ void PcHomeController::reScan() {
     m_scan->reScan();
 }
 
+void PcHomeController::stopScan() {
+    m_scan->stop();
+}
+
+QString PcHomeController::workInProgress() const {
+    static const QLatin1String selectionSheets[] = {SheetId::changeIp,  SheetId::changePool,  SheetId::switchMode,
+                                                    SheetId::upgrade,   SheetId::sendCommand, SheetId::monitorLog,
+                                                    SheetId::inProgress};
+    for (const QLatin1String sheetId : selectionSheets)
+        if (m_services.ui->isSheetOpen(sheetId))
+            return QStringLiteral("窗口 ") + sheetId;
+    if (const int batches = m_runner->runningCount())
+        return QStringLiteral("%1 个批量操作运行中").arg(batches);
+    return QString();
+}
+
 void PcHomeController::onPlacesChanged() {
     emit farmChanged();
     // The table shows the current farm: another farm made current (on any screen or by the command line's
@@ -168,14 +186,24 @@ void PcHomeController::onTableEmptied() {
     notifyTable();
 }
 
-void PcHomeController::onScanEnded(int, const QString &error) {
+void PcHomeController::onScanEnded(int totalCount, const QString &error) {
     if (m_reloadPending)
         reloadFirstPageNow();
     m_table->countRecords(); // what is stored now and the search selects, whatever the workers found
     notifyTable();
     refreshLastCensus();
-    if (error.isEmpty())
-        m_services.ui->showMessage(ScanCensusText::summary(endedScanCensus()));
+    if (!error.isEmpty())
+        return;
+    UiText census = ScanCensusText::summary(endedScanCensus());
+    if (!m_scan->lastScanStopped())
+        return m_services.ui->showMessage(census);
+    // The stop comes first; the census below it counts only the addresses the scan heard.
+    UiText message = ScanProgressText::stopped(totalCount);
+    std::vector<UiText> missing = std::exchange(census.nextLines, {});
+    message.addLine(std::move(census));
+    for (UiText &line : missing)
+        message.addLine(std::move(line));
+    m_services.ui->showMessage(message);
 }
 
 ScanCensusSummary PcHomeController::endedScanCensus() const {

@@ -65,6 +65,8 @@ public:
 
     // Scanning
     void reScan();
+    // The Stop beside the progress: the scan ends with what it stored so far, and says so.
+    void stopScan();
     bool isScanning() const;
     void startScanTimer();
     void stopScanTimer();
@@ -141,6 +143,9 @@ private:
     void refreshLastCensus();
     // The census of the scan that ended, with the boards it found replaced.
     ScanCensusSummary endedScanCensus() const;
+    // What the operator is doing with the selection (a sheet on it open, a batch running), for the auto-scan to
+    // wait for; empty when nothing.
+    QString workInProgress() const;
 
     Services m_services;
     std::unique_ptr<ColumnLayout> m_columns;

@@ -16,16 +16,25 @@
 
 #include <QDateTime>
 
-ScanCoordinator::ScanCoordinator(Services services, QObject *parent) : QObject(parent), m_services(services) {}
+ScanCoordinator::ScanCoordinator(Services services, QObject *parent) : QObject(parent), m_services(services) {
+    m_progressTicker.setInterval(1000);
+    connect(&m_progressTicker, &QTimer::timeout, this, [this] { emit regionChanged(ViewRegion::scanProgress); });
+}
 
 ScanCoordinator::~ScanCoordinator() {
     cancel();
 }
 
 double ScanCoordinator::progress() const {
-    if (m_scanTotal <= 0 || m_scanDone <= 0)
+    if (m_scanTotal <= 0 || m_addressesDone <= 0)
         return 0.0;
-    return qMin(1.0, double(m_scanDone) / double(2 * m_scanTotal));
+    return qMin(1.0, double(m_addressesDone) / double(m_scanTotal));
+}
+
+ScanProgress ScanCoordinator::progressNow() const {
+    if (!m_isScanning)
+        return {};
+    return {m_addressesDone, m_scanTotal, m_machinesFound, m_clock.isValid() ? m_clock.elapsed() : 0, m_timeoutMs};
 }
 
 bool ScanCoordinator::reScan() {
@@ -77,8 +86,13 @@ bool ScanCoordinator::reScan() {
     m_scanTotal = int(targets.size());
     m_scanDone = 0;
     m_familyDone[0] = m_familyDone[1] = 0;
+    m_addressesDone = 0;
+    m_machinesFound = 0;
+    m_halfHeard.clear();
     m_familyEndReported = false;
     m_failure.clear();
+    m_stopped = false;
+    m_clock.start();
     emit tableEmptied();
 
     startWorkers(shards);
@@ -92,11 +106,24 @@ void ScanCoordinator::cancel() {
         operation->cancel();
         operation.reset(); // joins the workers; each returns at once on the stop event
     }
+    m_progressTicker.stop();
     if (m_isScanning) {
         m_scanDone = 0;
         m_scanTotal = 0;
         setScanning(false);
     }
+}
+
+void ScanCoordinator::stop() {
+    if (!m_isScanning || !m_failure.isEmpty())
+        return;
+    // Answers already on their way are not stored: the scan ends with what the table holds now.
+    if (auto operation = std::move(m_operation)) {
+        operation->cancel();
+        operation.reset();
+    }
+    const int stored = finish(QString(), true);
+    Logger::log(QStringLiteral("扫描已停止, 已保存机器数:[%1]").arg(stored));
 }
 
 void ScanCoordinator::startWorkers(const QList<QList<ScanWorkers::Target>> &shards) {
@@ -109,6 +136,7 @@ void ScanCoordinator::startWorkers(const QList<QList<ScanWorkers::Target>> &shar
     const ScanWorkers::Options options{
         m_timeoutMs, ScanWorkers::windowPerWorker(PlaceService::inFlightAddresses(), int(shards.size()))};
     Logger::log(QStringLiteral("每个线程同时扫描 %1 个地址").arg(options.window));
+    m_progressTicker.start();
     QList<WorkerPass::Routine> routines;
     for (const QList<ScanWorkers::Target> &shard : shards)
         routines <<
@@ -130,8 +158,8 @@ void ScanCoordinator::handleBlock(const QList<MachineResult> &results, MinerFami
     const QList<MachineLogModel> records = family == MinerFamily::Tessel
                                                ? ScanIngestion::tesselRecords(results, context)
                                                : ScanIngestion::antminerRecords(results, context);
-    emit regionChanged(ViewRegion::scanProgress);
     countAnswers(results, family, records);
+    emit regionChanged(ViewRegion::scanProgress);
     if (records.isEmpty())
         return reportFamilyEnd();
     Logger::log(QStringLiteral("准备解析并入库 %1").arg(records.size()));
@@ -196,19 +224,43 @@ void ScanCoordinator::countAnswers(const QList<MachineResult> &results, MinerFam
     for (const MachineLogModel &record : stored)
         miners.insert(record.ip.value_or(QString()));
     const AddressState miner = family == MinerFamily::Tessel ? AddressState::Tessel : AddressState::Antminer;
+    const auto isMiner = [](AddressState heard) {
+        return heard == AddressState::Tessel || heard == AddressState::Antminer;
+    };
     for (const MachineResult &result : results) {
+        AddressState state = AddressState::Unknown;
         if (result.values.isEmpty() || result.value() == CommandResult::noResponse)
-            m_census.record(result.key, result.refused ? AddressState::Refused : AddressState::Silent);
-        else
-            m_census.record(result.key, miners.contains(result.key) ? miner : AddressState::Unknown);
+            state = result.refused ? AddressState::Refused : AddressState::Silent;
+        else if (miners.contains(result.key))
+            state = miner;
+        // An address counts once both families have its answer: a scan stopped in between has not heard it.
+        const auto other = m_halfHeard.constFind(result.key);
+        if (other == m_halfHeard.cend()) {
+            m_halfHeard.insert(result.key, state);
+            continue;
+        }
+        if (isMiner(*other) || isMiner(state))
+            ++m_machinesFound;
+        m_census.record(result.key, *other);
+        m_census.record(result.key, state);
+        m_halfHeard.erase(other);
+        ++m_addressesDone;
     }
 }
 
-void ScanCoordinator::keepCensus() {
+void ScanCoordinator::keepCensus(bool stopped) {
     m_lastCensus = m_census.summary();
     try {
         if (m_services.scanStateDao) {
             m_lastCensus.missing = m_services.scanStateDao->missingSincePrevious(m_services.place->currentPlaceId());
+            if (stopped) {
+                // Only an address the stopped scan heard can tell that its machine has gone.
+                QSet<QString> heard;
+                for (const auto &[ip, state] : m_census.states())
+                    heard.insert(ip);
+                m_lastCensus.missing.removeIf(
+                    [&heard](const KnownMachine &machine) { return !heard.contains(machine.ip); });
+            }
             m_services.scanStateDao->replace(m_services.place->currentPlaceId(), m_census.states(),
                                              m_lastCensus.missing);
         }
@@ -223,11 +275,14 @@ void ScanCoordinator::keepCensus() {
                     .arg(m_lastCensus.missing.size()));
 }
 
-int ScanCoordinator::finish(const QString &error) {
+int ScanCoordinator::finish(const QString &error, bool stopped) {
     if (!m_isScanning)
         return 0;
+    m_progressTicker.stop();
+    m_stopped = stopped;
     if (error.isEmpty())
-        keepCensus();
+        keepCensus(stopped);
+    m_halfHeard.clear();
     m_scanDone = 0;
     m_scanTotal = 0;
     setScanning(false);

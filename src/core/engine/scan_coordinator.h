@@ -2,13 +2,17 @@
 
 #include "engine/machine_operation.h"
 #include "engine/scan_census.h"
+#include "engine/scan_progress.h"
 #include "engine/scan_workers.h"
 #include "model/machine_log_model.h"
 #include "model/miner_family.h"
 #include "model/scan_ip_model.h"
 #include "port/home_services.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -27,14 +31,21 @@ public:
     // Starts a scan and returns once its workers run. A scan is one at a time: while one runs,
     // another request is logged and ignored (and false is returned).
     bool reScan();
-    // Ends the running scan at once (its workers stop within a poll slice).
+    // Ends the running scan at once (its workers stop within a poll slice), quietly: closing the program.
     void cancel();
+    // The operator's stop: the workers stop, what was stored stays, and the scan ends (scanFinished) with a census
+    // of the addresses that have all their answers; the others are neither silent nor have missing machines.
+    void stop();
+    // The last scan to end was stopped by the operator.
+    bool lastScanStopped() const { return m_stopped; }
 
     bool isScanning() const { return m_isScanning; }
     int scanTotal() const { return m_scanTotal; }
     int scanDone() const { return m_scanDone; }
-    // 0..1 over the addresses: every address is answered once per family.
+    // 0..1 over the addresses: an address is done once both families have its answer.
     double progress() const;
+    // Counts and time of the running scan.
+    ScanProgress progressNow() const;
 
     // What each address answered in the last scan that ended well, and the machines it no longer heard.
     const ScanCensusSummary &lastCensus() const { return m_lastCensus; }
@@ -60,7 +71,7 @@ private:
     void handleBlock(const QList<MachineResult> &results, MinerFamily family);
     // Each address's answer in this family's results; `stored` are the records the block gave.
     void countAnswers(const QList<MachineResult> &results, MinerFamily family, const QList<MachineLogModel> &stored);
-    void keepCensus();
+    void keepCensus(bool stopped);
     void workersFinished(const MachineOperationOutcome &outcome);
     // passEnded() once one family has every answer while the other has not.
     void reportFamilyEnd();
@@ -71,14 +82,20 @@ private:
     // Stops the passes, tells the person and ends the scan as failed.
     void failStore(const QString &error);
     // Ends the scan; returns the number of records stored now.
-    int finish(const QString &error);
+    int finish(const QString &error, bool stopped = false);
 
     Services m_services;
     std::unique_ptr<MachineOperation> m_operation;
     bool m_isScanning = false;
     int m_scanTotal = 0;
-    int m_scanDone = 0;           // answers of both families
-    int m_familyDone[2] = {0, 0}; // answers by MinerFamily
+    int m_scanDone = 0;                       // answers of both families
+    int m_familyDone[2] = {0, 0};             // answers by MinerFamily
+    int m_addressesDone = 0;                  // addresses with the answers of both families
+    int m_machinesFound = 0;                  // of those, the ones a miner answered
+    QHash<QString, AddressState> m_halfHeard; // addresses with one family's answer, until the other's comes
+    QElapsedTimer m_clock;
+    QTimer m_progressTicker; // the time left moves on while no answer arrives
+    bool m_stopped = false;
     bool m_familyEndReported = false;
     int m_timeoutMs = 5000;
     QString m_failure; // why the running scan could not store, empty while it can

@@ -3,6 +3,7 @@
 
 #include "controller/last_scan_census.h"
 #include "controller/pc_home_controller.h"
+#include "controller/scan_progress_text.h"
 #include "engine/scan_coordinator.h"
 #include "home/action_bar.h"
 #include "home/data_pager.h"
@@ -37,6 +38,15 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(4);
     outer->addWidget(m_progress);
+    m_progressRow = new QWidget(this);
+    auto *progressRow = new QHBoxLayout(m_progressRow);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    m_progressText = new QLabel(m_progressRow);
+    m_progressText->setTextFormat(Qt::PlainText);
+    m_stop = new QPushButton(m_progressRow);
+    progressRow->addWidget(m_progressText, 1);
+    progressRow->addWidget(m_stop);
+    outer->addWidget(m_progressRow);
 
     // Search at the left, rescan and columns at the right; a narrow page puts the buttons under the search.
     m_search = new PcSearchWidget(this);
@@ -78,6 +88,7 @@ PcHomePage::PcHomePage(PcHomeController &controller, QtUiPort &ui, QWidget *pare
     connect(m_search, &PcSearchWidget::submitted, &controller, &PcHomeController::onSubmitted);
     connect(m_search, &PcSearchWidget::cleared, &controller, &PcHomeController::onSearchCleared);
     connect(m_rescan, &QPushButton::clicked, &controller, &PcHomeController::reScan);
+    connect(m_stop, &QPushButton::clicked, &controller, &PcHomeController::stopScan);
     connect(m_columns, &QPushButton::clicked, &controller, &PcHomeController::openCustomColumns);
     connect(m_missing, &QPushButton::clicked, &controller, &PcHomeController::openMissingMachines);
     connect(m_actionBar, &ActionBar::actionPressed, &controller, &PcHomeController::onSegmentPressed);
@@ -130,6 +141,9 @@ void PcHomePage::redrawProgress() {
     const ScanCoordinator &scan = m_controller.scanner();
     m_progress->setVisible(scan.isScanning());
     m_progress->setValue(int(scan.progress() * 1000));
+    m_progressRow->setVisible(scan.isScanning());
+    if (scan.isScanning())
+        m_progressText->setText(tr_(ScanProgressText::line(scan.progressNow())));
     m_rescan->setEnabled(!scan.isScanning());
 }
 
@@ -177,6 +191,8 @@ void PcHomePage::retranslate() {
     m_columns->setText(tr_(QStringLiteral("自定义列")));
     m_columns->setIcon(IconLibrary::icon(QStringLiteral("columns"), scheme.primary));
     m_missing->setIcon(IconLibrary::icon(QStringLiteral("info"), scheme.error));
+    m_stop->setText(tr_(QStringLiteral("停止")));
+    m_stop->setIcon(IconLibrary::icon(QStringLiteral("close"), scheme.primary));
     m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
                                              "QProgressBar::chunk { background: %1; }")
                                   .arg(AppColors::tertiary(scheme).name()));

@@ -30,6 +30,9 @@ public:
     // "Missing (N)": the last scan's missing machines, shown while there are any.
     QPushButton *missingButton() const { return m_missing; }
     QProgressBar *progressBar() const { return m_progress; }
+    // Under the bar while a scan runs: its counts and time left, and the Stop.
+    QLabel *progressText() const { return m_progressText; }
+    QPushButton *stopButton() const { return m_stop; }
     QLabel *farmLabel() const { return m_farm; }
     TwoSidedRow *header() const { return m_header; }
     TwoSidedRow *footer() const { return m_footer; }
@@ -55,6 +58,9 @@ private:
     PcHomeController &m_controller;
     QtUiPort &m_ui;
     QProgressBar *m_progress;
+    QWidget *m_progressRow;
+    QLabel *m_progressText;
+    QPushButton *m_stop;
     TwoSidedRow *m_header;
     TwoSidedRow *m_footer;
     PcSearchWidget *m_search;
