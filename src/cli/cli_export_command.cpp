@@ -1,6 +1,7 @@
 #include "cli_export_command.h"
 
 #include "app/control_text.h"
+#include "app/export_target.h"
 #include "app/temperature_unit.h"
 #include "cli_selection.h"
 #include "controller/column_layout.h"
@@ -53,6 +54,9 @@ int run(const QStringList &args) {
     const std::optional<CliSelection> selection = CliSelection::fromOptions(ips, search, all, &error);
     if (!selection)
         return usageError(error);
+    // Said before any work; the save checks again right before it puts the file in place.
+    if (const std::optional<QString> refused = ExportTarget::refusal(path))
+        return failure(*refused);
 
     ColumnLayout columns;
     columns.load();

@@ -9,7 +9,8 @@ class ConsoleUiPort;
 // their stored order and the active language's titles.
 namespace CliExportCommand {
 
-// The exit status: 0 written, 1 nothing matched or the file could not be written, 2 bad usage.
+// The exit status: 0 written, 1 nothing matched, the path holds something other than a regular file (left as it
+// is) or the file could not be written, 2 bad usage.
 int run(const QStringList &args);
 
 } // namespace CliExportCommand

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using rigwell::test::cellText;
 using rigwell::test::readXlsxRows;
@@ -114,6 +115,20 @@ private slots:
         QVERIFY(!run.out.contains("exported"));
         if (!file.isEmpty())
             QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A FIFO at the path is refused with a message naming it, and stays a FIFO: nothing is written in its place.
+    void fifoAtThePathIsLeftAlone() {
+        const QString path = dir.filePath(QStringLiteral("pipe.xlsx"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const Run run = cli({"export", path, "--all"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(path) && run.err.contains(QStringLiteral("FIFO")), qPrintable(run.err));
+        QVERIFY(!run.out.contains("exported"));
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
         QCOMPARE(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     }
 };

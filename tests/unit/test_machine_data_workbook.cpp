@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using rigwell::test::cellText;
 using rigwell::test::readXlsxRows;
@@ -164,6 +165,21 @@ private slots:
         QVERIFY(blocked.append(machine("10.0.0.1", "d", 0)));
         QVERIFY(!blocked.save());
         QVERIFY(!blocked.errorString().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Only a regular file is replaced: a FIFO (or a device, a socket, a folder) that is at the path when the
+    // workbook is put in place fails the save and stays as it was.
+    void aPathThatIsNoRegularFileIsLeftAlone() {
+        const QString path = dir.filePath(QStringLiteral("pipe.xlsx"));
+        MachineDataWorkbook book(path, {"ip"}, {"IP"}, 1);
+        QVERIFY(book.append(machine("10.0.0.1", "d", 0)));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(!book.save());
+        QVERIFY2(book.errorString().contains(QStringLiteral("FIFO")), qPrintable(book.errorString()));
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
         QCOMPARE(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     }
 

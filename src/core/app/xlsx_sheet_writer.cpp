@@ -1,5 +1,7 @@
 #include "xlsx_sheet_writer.h"
 
+#include "export_target.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -65,6 +67,12 @@ bool XlsxSheetWriter::save() {
     lxw_workbook *workbook = m_workbook;
     m_workbook = nullptr;
     if (!check(workbook_close(workbook))) { // releases the workbook whatever happened
+        QFile::remove(m_partPath);
+        return false;
+    }
+    // Only a regular file is replaced: a device, FIFO, socket or folder at the path stays as it is.
+    if (const std::optional<QString> refused = ExportTarget::refusal(m_path)) {
+        m_error = *refused;
         QFile::remove(m_partPath);
         return false;
     }

@@ -10,7 +10,8 @@ struct lxw_format;
 // One worksheet of an XLSX workbook, written row after row. The library keeps one row in memory (the rows before
 // it go to a temporary file), so rows must come in order. Nothing appears at `path` until save(): the workbook is
 // written beside it under a temporary name and then renamed over it, so a failed save leaves no partial file and
-// an older file of that name untouched.
+// an older file of that name untouched. Only a regular file is replaced: anything else at `path` (a device, a FIFO,
+// a socket, a folder) fails the save and stays as it is.
 class XlsxSheetWriter {
 public:
     explicit XlsxSheetWriter(const QString &path);

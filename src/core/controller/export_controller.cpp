@@ -1,6 +1,7 @@
 #include "export_controller.h"
 
 #include "app/export_file_names.h"
+#include "app/export_target.h"
 #include "app/logger.h"
 #include "controller/column_layout.h"
 #include "controller/machine_data_workbook.h"
@@ -106,6 +107,10 @@ void ExportController::exportLog(qint64 id) {
 void ExportController::writeLog(const QString &folder, const MachineLogModel &record, const QString &reply) {
     const QString path = QDir(folder).filePath(ExportFileNames::machineLog(
         record.ip.value_or(QString()), record.dna.value_or(QString()), QDateTime::currentMSecsSinceEpoch()));
+    if (const std::optional<QString> refused = ExportTarget::refusal(path)) {
+        failed(*refused);
+        return;
+    }
     QSaveFile file(path); // complete or not there at all
     if (!file.open(QIODevice::WriteOnly) || file.write(reply.toUtf8()) < 0 || !file.commit()) {
         failed(file.errorString());
