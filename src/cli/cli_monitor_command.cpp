@@ -123,6 +123,14 @@ int start(ConsoleUiPort &ui, const QStringList &args) {
                            .arg(status.monitoringCycle)
                            .arg(outcome.written)
                            .arg(outcome.silent);
+        if (!outcome.notWritten.isEmpty()) {
+            // The others were written; the job goes on, and the exit status tells a file was missed.
+            writeFailed = true;
+            line += QStringLiteral("; %1 not written: ").arg(outcome.notWritten.size()) +
+                    outcome.notWritten.mid(0, 10).join(QStringLiteral("; "));
+            if (outcome.notWritten.size() > 10)
+                line += QStringLiteral("; and %1 more (see the log)").arg(outcome.notWritten.size() - 10);
+        }
         if (!outcome.error.isEmpty()) {
             writeFailed = true;
             line += QStringLiteral("; stopped by a write error: ") + outcome.error;

@@ -2,6 +2,7 @@
 #include "cli_run.h"
 #include "controller/pc_home_controller.h"
 #include "db/machine_log_dao.h"
+#include "engine/monitor_log_file.h"
 #include "engine/scan_coordinator.h"
 #include "fake_ui_port.h"
 #include "farm_fixture.h"
@@ -153,6 +154,42 @@ private slots:
             const qsizetype blocks = text.count("STATUS=");
             QVERIFY2(blocks == writes.toInt() || blocks == writes.toInt() + 1, qPrintable(path));
         }
+    }
+
+    // A machine whose file cannot be written (a folder holds its name) is named in the round's line while the
+    // others are written; the job goes on, and its exit status says a file was missed.
+    void aMachineThatCannotBeWrittenIsNamed() {
+        QTemporaryDir work;
+        const MachineLogModel blocked =
+            DbService::to()
+                ->machineDao->getMachineLogList(PlaceService::to()->currentPlaceId(), 1, 10, QString())
+                .first();
+        for (const QDate day : {QDate::currentDate(), QDate::currentDate().addDays(1)}) // a round across midnight
+            QVERIFY(QDir().mkpath(
+                MonitorLogFile::dayFolder(work.filePath(QStringLiteral("Documents/machine_logs")), day) +
+                QLatin1Char('/') +
+                MonitorLogFile::fileName(QStringLiteral("TesselMinerLog"), *blocked.ip, blocked.dna.value_or(QString()),
+                                         blocked.type.value_or(QString()))));
+        QProcess job;
+        job.setWorkingDirectory(work.path());
+        job.start(RIGWELL_CLI_BIN, {"monitor", "start", "--all", "--frequency", "1"});
+        job.closeWriteChannel();
+        QString out;
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(QStringLiteral("round 1/50")) && clock.elapsed() < 10000) {
+            job.waitForReadyRead(200);
+            out += QString::fromUtf8(job.readAllStandardOutput());
+        }
+        ::kill(pid_t(job.processId()), SIGINT);
+        QVERIFY(job.waitForFinished(5000));
+        out += QString::fromUtf8(job.readAllStandardOutput());
+        const QString round = out.section(QStringLiteral("round 1/50: "), 1).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(round.startsWith(
+                     QStringLiteral("%1 written, 0 silent; 1 not written: %2: ").arg(kMachines - 1).arg(*blocked.ip)),
+                 qPrintable(out));
+        QVERIFY2(!round.contains(QStringLiteral("stopped by a write error")), qPrintable(round));
+        QCOMPARE(job.exitCode(), 1);
     }
 
     void interruptEndsTheJob() {

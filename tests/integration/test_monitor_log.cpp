@@ -169,6 +169,45 @@ private slots:
                  qPrintable(files.firstKey()));
     }
 
+    // A model name too long for a file name is cut to fit, so that machine is written too; a machine whose file
+    // cannot be written (a folder holds its name) is reported on its own while the others are written.
+    void oneMachineThatCannotBeWrittenDoesNotStopTheRound() {
+        QTemporaryDir root;
+        useRoot(root.path());
+        QList<ScanIpModel> items = BatchItems::fromRows(rows()).mid(0, 3);
+        items.removeIf([&](const ScanIpModel &item) { return *item.ip == silent; });
+        QVERIFY(items.size() >= 2);
+        items[0].type = QString(400, QChar(u'T'));
+        const ScanIpModel &blocked = items[1];
+        for (const QDate day : {QDate::currentDate(), QDate::currentDate().addDays(1)}) // a round across midnight
+            QVERIFY(QDir().mkpath(MonitorLogFile::dayFolder(root.path(), day) + QLatin1Char('/') +
+                                  MonitorLogFile::fileName(QStringLiteral("TesselMinerLog"), *blocked.ip,
+                                                           blocked.dna.value_or(QString()),
+                                                           blocked.type.value_or(QString()))));
+        QObject context;
+        std::optional<MonitorRoundOutcome> first;
+        connect(&job(), &MonitorLogJob::roundFinished, &context, [&](const MonitorRoundOutcome &round) {
+            if (!first)
+                first = round;
+        });
+        QVERIFY(!job().start(modelOf(items, 1, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 8000);
+        const MonitorRoundOutcome outcome = *first;
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.written, int(items.size()) - 1);
+        QCOMPARE(outcome.notWritten.size(), 1);
+        QVERIFY2(outcome.notWritten.first().startsWith(*blocked.ip + QStringLiteral(": ")),
+                 qPrintable(outcome.notWritten.first()));
+        QString longName;
+        for (const QString &path : filesBelow(root.path()).keys())
+            if (path.contains(QStringLiteral("_%1_").arg(*items[0].ip)))
+                longName = QFileInfo(path).fileName();
+        QVERIFY2(longName.startsWith(QStringLiteral("TesselMinerLog_%1_").arg(*items[0].ip)) &&
+                     longName.contains(QStringLiteral("TTTT")),
+                 qPrintable(longName));
+        QVERIFY(longName.toUtf8().size() <= 255);
+    }
+
     // Stop ends the job at once, the round in flight included: the silent machine's block is never written.
     void stopEndsTheJobAndItsRound() {
         QTemporaryDir root;

@@ -43,6 +43,30 @@ private slots:
         QCOMPARE(FileNamePart::safe(text), expected);
     }
 
+    // A part cut to a number of bytes keeps whole characters and ends in "~" and a hash of the whole text.
+    void fittedPartsKeepWholeCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("kept"); // the beginning kept; empty: the text comes back unchanged
+        QTest::newRow("fits exactly") << QString(20, QChar(u'a')) << 20 << QString();
+        QTest::newRow("one byte over") << QString(21, QChar(u'a')) << 20 << QString(11, QChar(u'a'));
+        QTest::newRow("three bytes a character") << QString(10, QChar(u'型')) << 20 << QStringLiteral("型型型");
+    }
+    void fittedPartsKeepWholeCharacters() {
+        QFETCH(QString, text);
+        QFETCH(int, maxBytes);
+        QFETCH(QString, kept);
+        const QString part = FileNamePart::fitted(text, maxBytes);
+        if (kept.isEmpty()) {
+            QCOMPARE(part, text);
+            return;
+        }
+        QVERIFY(part.toUtf8().size() <= maxBytes);
+        QCOMPARE(part.section(QLatin1Char('~'), 0, 0), kept);
+        QCOMPARE(part.section(QLatin1Char('~'), 1).size(), 8);
+        QVERIFY(FileNamePart::fitted(text + QLatin1Char('b'), maxBytes) != part);
+    }
+
     // Whatever the miner says, the file lands in the folder it was meant for.
     void aFileNamedFromHostileTextStaysInItsFolder() {
         QTemporaryDir dir;

@@ -118,6 +118,46 @@ private slots:
                  name);
     }
 
+    // A value too long for one file name (a model of 400 characters) is cut to fit the file system's limit in
+    // bytes, between characters, keeping the start of each part and a hash of the whole, so names stay apart.
+    void longPartsAreCutToFitOneName_data() {
+        QTest::addColumn<QString>("dna");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("long model") << "02014c3e" << QString(400, QChar(u'T'))
+                                    << "TesselMinerLog_127.0.0.9_02014c3e_TTTTTTTT"
+                                    << ".txt";
+        QTest::newRow("long chip id") << QString(400, QChar(u'd')) << "TS1266"
+                                      << "TesselMinerLog_127.0.0.9_dddddddd"
+                                      << "_TS1266.txt";
+        QTest::newRow("both long, three bytes a character")
+            << QString(300, QChar(u'芯')) << QString(300, QChar(u'型')) << "TesselMinerLog_127.0.0.9_芯芯芯芯"
+            << ".txt";
+        QTest::newRow("characters of four bytes")
+            << "d" << QString::fromUcs4(U"\U0001F600").repeated(200) << "TesselMinerLog_127.0.0.9_d_\U0001F600"
+            << ".txt";
+    }
+    void longPartsAreCutToFitOneName() {
+        QFETCH(QString, dna);
+        QFETCH(QString, type);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const QString prefix = QStringLiteral("TesselMinerLog");
+        const QString ip = QStringLiteral("127.0.0.9");
+        const QString name = MonitorLogFile::fileName(prefix, ip, dna, type);
+        QVERIFY2(name.toUtf8().size() <= MonitorLogFile::kNameMaxBytes, qPrintable(name));
+        QVERIFY2(name.startsWith(start) && name.endsWith(end), qPrintable(name));
+        QCOMPARE(QString::fromUtf8(name.toUtf8()), name); // no character cut in two
+        // Another machine whose value differs only at its end gets a name of its own.
+        QVERIFY(MonitorLogFile::fileName(prefix, ip, dna + QLatin1Char('x'), type) != name);
+        QVERIFY(MonitorLogFile::fileName(prefix, ip, dna, type + QLatin1Char('x')) != name);
+        // The file system takes it.
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    }
+
     // The first write starts the file; later ones follow after an empty line; a silent machine's block ends in null.
     void blocksAreAppended() {
         QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "file_name_part.h"
 
+#include <QCryptographicHash>
+
 namespace FileNamePart {
 
 QString safe(const QString &text) {
@@ -16,6 +18,28 @@ QString safe(const QString &text) {
     if (part.endsWith(QChar(u'.')) || part.endsWith(QChar(u' ')))
         part[part.size() - 1] = QChar(u'_');
     return part;
+}
+
+QString fitted(const QString &text, int maxBytes) {
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= maxBytes)
+        return text;
+    const QString suffix =
+        QLatin1Char('~') +
+        QString::fromLatin1(QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex().left(8));
+    const qsizetype room = maxBytes - suffix.size();
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        // A character outside the basic plane is two UTF-16 units and 4 bytes: taken whole or not at all.
+        const qsizetype units = text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const qsizetype size = QStringView(text).mid(end, units).toUtf8().size();
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        end += units;
+    }
+    return text.left(end) + suffix;
 }
 
 } // namespace FileNamePart

@@ -11,4 +11,10 @@ namespace FileNamePart {
 // part becomes "_". Ordinary text comes back unchanged.
 QString safe(const QString &text);
 
+// The text in at most `maxBytes` bytes of UTF-8 (a file system's name limit counts bytes). Text that fits comes back
+// unchanged; longer text keeps its beginning, cut between characters, followed by "~" and 8 hexadecimal digits of a
+// hash of the whole text, so two long texts that differ only further on still give two names. `maxBytes` is at least
+// 9, the length of that suffix.
+QString fitted(const QString &text, int maxBytes);
+
 } // namespace FileNamePart

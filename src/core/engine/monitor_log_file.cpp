@@ -26,8 +26,26 @@ QString dayFolder(const QString &root, const QDate &day) {
 }
 
 QString fileName(const QString &prefix, const QString &ip, const QString &dna, const QString &type) {
-    return prefix + QLatin1Char('_') + safePart(ip) + QLatin1Char('_') + safePart(dna) + QLatin1Char('_') +
-           safePart(type) + QStringLiteral(".txt");
+    const QString name = prefix + QLatin1Char('_') + safePart(ip) + QLatin1Char('_') + safePart(dna) +
+                         QLatin1Char('_') + safePart(type) + QStringLiteral(".txt");
+    if (name.toUtf8().size() <= kNameMaxBytes)
+        return name;
+    // The miner's chip id and model share what the prefix and the address leave; the shorter of the two keeps
+    // its whole text when it fits in half.
+    const QString head =
+        FileNamePart::fitted(prefix, 64) + QLatin1Char('_') + FileNamePart::fitted(safePart(ip), 64) + QLatin1Char('_');
+    const QString chip = safePart(dna);
+    const QString model = safePart(type);
+    const int room = kNameMaxBytes - int(head.toUtf8().size()) - 1 - 4; // "_" and ".txt"
+    const int chipBytes = int(chip.toUtf8().size());
+    const int modelBytes = int(model.toUtf8().size());
+    int chipRoom = room / 2;
+    if (chipBytes + modelBytes <= room || chipBytes <= room / 2)
+        chipRoom = chipBytes;
+    else if (modelBytes <= room / 2)
+        chipRoom = room - modelBytes;
+    return head + FileNamePart::fitted(chip, chipRoom) + QLatin1Char('_') +
+           FileNamePart::fitted(model, room - chipRoom) + QStringLiteral(".txt");
 }
 
 QByteArray block(const QDateTime &time, const std::optional<QByteArray> &reply) {

@@ -14,8 +14,11 @@ namespace MonitorLogFile {
 QString rootFolder();
 // The day's folder below `root`: "yyyy-MM-dd".
 QString dayFolder(const QString &root, const QDate &day);
+// The longest name a Linux file system takes, in bytes of UTF-8.
+constexpr int kNameMaxBytes = 255;
 // prefix + "_" + ip + "_" + dna + "_" + type + ".txt". The parts a miner reports (dna, type) are made safe so the
-// name stays one file inside its folder; empty parts stay empty.
+// name stays one file inside its folder; empty parts stay empty. A name longer than kNameMaxBytes has its long parts
+// cut to fit, each with a hash of its whole text (FileNamePart::fitted), so it stays one machine's own name.
 QString fileName(const QString &prefix, const QString &ip, const QString &dna, const QString &type);
 // The block of one write: the time line, an empty line and the reply as received (the text null when absent).
 QByteArray block(const QDateTime &time, const std::optional<QByteArray> &reply);

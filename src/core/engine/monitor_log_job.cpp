@@ -80,10 +80,15 @@ void MonitorLogJob::createMonitorLog(const CronScheduler::Done &done) {
     MachineOperation *operation = round.get();
     auto outcome = std::make_shared<MonitorRoundOutcome>();
     connect(operation, &MachineOperation::resultsArrived, this, [outcome](int, const QList<MachineResult> &results) {
-        outcome->written += int(results.size());
-        for (const MachineResult &result : results)
+        for (const MachineResult &result : results) {
+            if (result.isFailure()) {
+                outcome->notWritten << result.key + QStringLiteral(": ") + result.reason.key;
+                continue;
+            }
+            ++outcome->written;
             if (result.values.size() > 1)
                 ++outcome->silent;
+        }
     });
     connect(operation, &MachineOperation::specificArrived, this,
             [outcome](const QVariant &payload) { outcome->error = payload.toString(); });

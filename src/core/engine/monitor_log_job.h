@@ -12,9 +12,10 @@ class MachineOperation;
 
 // How one monitoring round ended.
 struct MonitorRoundOutcome {
-    int written = 0; // machines whose block was written
-    int silent = 0;  // of those, machines that did not answer (their block ends in null)
-    QString error;   // the write error that ended the round early; empty otherwise
+    int written = 0;        // machines whose block was written
+    int silent = 0;         // of those, machines that did not answer (their block ends in null)
+    QStringList notWritten; // "address: why" of each machine whose block could not be written
+    QString error;          // the write error that ended the round early; empty otherwise
 };
 
 // The log-monitoring job: at each due time of its schedule one round over its machines (MonitorRound), for

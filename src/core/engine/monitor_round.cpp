@@ -51,22 +51,27 @@ private:
             return;
         const QDateTime now = QDateTime::currentDateTime();
         const QString folder = MonitorLogFile::dayFolder(m_start.root, now.date());
-        std::optional<QString> error;
         if (!m_folders.contains(folder)) {
-            error = MonitorLogFile::createDirectoryIfNotExists(folder);
             m_folders.insert(folder);
+            if (const std::optional<QString> error = MonitorLogFile::createDirectoryIfNotExists(folder)) {
+                // No machine's file can be written without the day's folder: the round ends here.
+                m_failed = true;
+                Logger::log(QStringLiteral("准备创建日志数据解析失败 - ") + *error);
+                flush();
+                m_context.sendSpecific(*error);
+                return;
+            }
         }
         const QString ip = item.ip.value_or(QString());
         const QString path = folder + QLatin1Char('/') +
                              MonitorLogFile::fileName(m_start.namePrefix, ip, item.dna.value_or(QString()),
                                                       item.type.value_or(QString()));
-        if (!error)
-            error = MonitorLogFile::append(path, MonitorLogFile::block(now, reply));
-        if (error) {
-            m_failed = true;
+        if (const std::optional<QString> error = MonitorLogFile::append(path, MonitorLogFile::block(now, reply))) {
+            // This machine's file only: the others are still written, and the owner hears which one failed.
             Logger::log(QStringLiteral("准备创建日志数据解析失败 - ") + *error);
-            flush();
-            m_context.sendSpecific(*error);
+            m_block.results << MachineResult::failed(ip, CommandResult::failed, UiText(*error));
+            if (m_block.results.size() >= kBlockSize)
+                flush();
             return;
         }
         Logger::log(QStringLiteral("成功生成日志文件: ") + path);

@@ -21,9 +21,10 @@ struct MonitorRoundStart {
 // per round, and the owner starts a round only when the last one has finished, so the blocks of a file stay in time
 // order. `start.window` is the window of this worker.
 //
-// Results go back in blocks of at most 100: {"key": address, "values": [file path, "null" when silent]}. An error
-// while writing ends the round: no further machine is asked or written, and the error goes back as a worker-
-// specific message (kind 2) after the log line "准备创建日志数据解析失败 - ".
+// Results go back in blocks of at most 100: {"key": address, "values": [file path, "null" when silent]}, or a
+// failure whose reason is the error of a machine whose file could not be written (the others are still written).
+// Both are logged after "准备创建日志数据解析失败 - ". A day's folder that cannot be made ends the round: no further
+// machine is asked or written, and the error goes back as a worker-specific message (kind 2).
 namespace MonitorRound {
 
 constexpr int kBlockSize = 100;
