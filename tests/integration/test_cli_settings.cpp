@@ -63,6 +63,13 @@ private slots:
         QVERIFY2(missing.err.contains("--pool3: This field is required"), qPrintable(missing.err));
         QCOMPARE(cli(add).exitCode, 1); // no password on standard input
         QVERIFY(cli({"pool", "list"}).out.isEmpty());
+        // A profile no "pool ID" could send is refused with the message that send would give.
+        QStringList unsendable = add;
+        unsendable.replaceInStrings("stratum+tcp://127.0.0.1:1", "stratum+tcp://127.0.0.1:1,2");
+        const CliRun refused = cli(unsendable, "s3cret-pw\n");
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("the pool address must not contain a comma"), qPrintable(refused.err));
+        QVERIFY(cli({"pool", "list"}).out.isEmpty());
 
         QCOMPARE(cli(add, "s3cret-pw\n").exitCode, 0);
         const CliRun listed = cli({"pool", "list"});

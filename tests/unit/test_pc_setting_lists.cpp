@@ -2,6 +2,7 @@
 // scripted person.
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
+#include "miner/command_vocabulary.h"
 #include "port/view_regions.h"
 #include "setting_fixture.h"
 #include "test_env.h"
@@ -93,6 +94,46 @@ private slots:
         const QString log = f->log();
         QVERIFY(log.contains(QStringLiteral("删除矿池  ")) && log.contains(QStringLiteral("编辑矿池  ")));
         QVERIFY(!log.contains(QStringLiteral("p4ss-word")) && !log.contains(QStringLiteral("n3w-pass")));
+    }
+
+    // A profile that the set-pool command would refuse is not stored, added or edited, with that command's message.
+    void unsendablePoolsAreNotStored_data() {
+        QTest::addColumn<int>("field"); // 1 worker, 2-4 pool 1-3, 5 password, as PoolFields
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comma in a pool address") << 3 << "stratum+tcp://127.0.0.1:3334,x";
+        QTest::newRow("line break in the worker") << 1 << "acct\n1";
+        QTest::newRow("bar in the password") << 5 << "p4ss|word";
+        QTest::newRow("carriage return in pool 3") << 4 << "stratum+tcp://127.0.0.1:3335\r";
+    }
+    void unsendablePoolsAreNotStored() {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        PoolFields typed = poolFields(QStringLiteral("bad"));
+        QString *const fields[] = {&typed.name,  &typed.worker, &typed.pool1,
+                                   &typed.pool2, &typed.pool3,  &typed.password};
+        *fields[field] = text;
+        QString sendMessage;
+        const QStringList pools{typed.pool1, typed.pool2, typed.pool3};
+        try {
+            for (int slot = 0; slot < 3; ++slot)
+                CommandVocabulary::setPool(QStringLiteral("root"), QStringLiteral("root"), slot, pools[slot],
+                                           typed.worker, typed.password);
+        } catch (const std::invalid_argument &error) {
+            sendMessage = QString::fromUtf8(error.what());
+        }
+        QVERIFY(!sendMessage.isEmpty());
+
+        f->controller->openPoolSheet();
+        QVERIFY(!f->controller->addPool(typed));
+        QVERIFY(f->place->poolList().isEmpty());
+        QCOMPARE(f->ui.calls.last(), QStringLiteral("alert:注意|") + sendMessage);
+        QVERIFY(f->ui.isSheetOpen(SheetId::poolSettings)); // to correct and save again
+
+        QVERIFY(f->controller->addPool(poolFields(QStringLiteral("good"))));
+        const PoolModel stored = f->place->poolList().first();
+        QVERIFY(!f->controller->editPool(stored, typed));
+        QCOMPARE(f->place->poolList(), QList<PoolModel>{stored});
+        QCOMPARE(f->ui.calls.last(), QStringLiteral("alert:注意|") + sendMessage);
     }
 
     void triggerAdd_data() {

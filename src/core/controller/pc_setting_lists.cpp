@@ -5,6 +5,7 @@
 #include "controller/schedule_form.h"
 #include "controller/trigger_form.h"
 #include "db/machine_log_dao.h"
+#include "miner/command_vocabulary.h"
 #include "port/ui_port.h"
 #include "port/view_regions.h"
 #include "service/place_service.h"
@@ -32,6 +33,12 @@ bool anyEmpty(const PoolFields &fields) {
 
 PoolModel poolOf(const QString &id, const PoolFields &fields) {
     return {id, fields.name, fields.worker, fields.pool1, fields.pool2, fields.pool3, fields.password};
+}
+
+// A profile is stored only when it can be sent: the rule and the message of the set-pool command.
+std::optional<QString> unsendable(const PoolFields &fields) {
+    return CommandVocabulary::poolProfileError({fields.pool1, fields.pool2, fields.pool3}, fields.worker,
+                                               fields.password);
 }
 
 } // namespace
@@ -66,6 +73,11 @@ void PcSettingController::delPool(const PoolModel &pool) {
 bool PcSettingController::addPool(const PoolFields &fields) {
     if (anyEmpty(fields))
         return false;
+    if (const std::optional<QString> refused = unsendable(fields)) {
+        Logger::log(QStringLiteral("addPool 添加矿池出现异常 - ") + *refused);
+        ui().alert(QStringLiteral("注意"), *refused);
+        return false;
+    }
     if (!store(QStringLiteral("addPool 添加矿池出现异常 - "), [&] { places().addPool(poolOf(newId(), fields)); }))
         return false;
     m_editingPool.reset();
@@ -82,6 +94,11 @@ bool PcSettingController::editPool(const PoolModel &editing, const PoolFields &f
     // The name is read-only while editing.
     PoolFields kept = fields;
     kept.name = profile.name.value_or(fields.name);
+    if (const std::optional<QString> refused = unsendable(kept)) {
+        Logger::log(QStringLiteral("editPool 编辑矿池出现异常 - ") + *refused);
+        ui().alert(QStringLiteral("注意"), *refused);
+        return false;
+    }
     if (!store(QStringLiteral("editPool 编辑矿池出现异常 - "), [&] { places().editPool(poolOf(*profile.id, kept)); }))
         return false;
     m_editingPool.reset();

@@ -16,10 +16,8 @@ KeyValueModel entry(const char *code, const QString &value) {
 }
 
 void requireField(const QString &value, const char *what) {
-    for (QChar c : value) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(u'\0'))
-            throw std::invalid_argument(std::string(what) + " must not contain a comma or a line break");
-    }
+    if (const std::optional<QString> error = CommandVocabulary::fieldError(value, what))
+        throw std::invalid_argument(error->toStdString());
 }
 
 // The set-pool fields after the prefix: user, password, slot, pool address, worker, pool password.
@@ -98,6 +96,26 @@ QString CommandVocabulary::dns(const QString &dns1, const QString &dns2) {
     requireField(dns1, "DNS server 1");
     requireField(dns2, "DNS server 2");
     return MinerCommand::dnsPrefix + dns1 + QLatin1Char(',') + dns2;
+}
+
+std::optional<QString> CommandVocabulary::fieldError(const QString &value, const char *what) {
+    for (QChar c : value) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+            c == QChar(u'\0'))
+            return QLatin1String(what) + QStringLiteral(" must not contain a comma, a \"|\" or a line break");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> CommandVocabulary::poolProfileError(const QStringList &poolUrls, const QString &worker,
+                                                           const QString &poolPassword) {
+    // In the order setPool checks them, so the message is the one a send of the profile would give.
+    for (const QString &url : poolUrls)
+        if (const std::optional<QString> error = fieldError(url, "the pool address"))
+            return error;
+    if (const std::optional<QString> error = fieldError(worker, "the worker name"))
+        return error;
+    return fieldError(poolPassword, "the pool password");
 }
 
 QString CommandVocabulary::setPool(const QString &user, const QString &password, int slot, const QString &poolUrl,

@@ -48,14 +48,20 @@ public:
     static MachineKind machineKind(const QString &cpu, const QString &machineType);
     static MachineKind machineKind(const ScanIpModel &item);
 
-    // Builders for the commands that carry values. A value holding a field separator (",") or a line
-    // break would shift the miner's fields, so it is refused with std::invalid_argument.
+    // Builders for the commands that carry values. A value holding a field separator ("," or "|") or a line
+    // break would shift the miner's fields, so it is refused with std::invalid_argument (fieldError's text).
     static QString staticIp(const QString &ip, const QString &mask, const QString &gateway);
     static QString dns(const QString &dns1, const QString &dns2);
     // Slot 0, 1 or 2 for the profile's pools 1 to 3; `worker` may hold the "[%work_ip%]" placeholder.
     static QString setPool(const QString &user, const QString &password, int slot, const QString &poolUrl,
                            const QString &worker, const QString &poolPassword);
     static QString powerLevelSet(const QString &level);
+    // The rule of those builders for one value: "<what> must not contain …" when it would be refused, else absent.
+    static std::optional<QString> fieldError(const QString &value, const char *what);
+    // What setPool would refuse of a pool profile (its pool addresses, worker and password), checked when the
+    // profile is stored so that a stored profile can always be sent; absent when all can go.
+    static std::optional<QString> poolProfileError(const QStringList &poolUrls, const QString &worker,
+                                                   const QString &poolPassword);
     static QString workMode(const QString &modeCode); // "1" normal, "2" high performance, "3" power; empty otherwise
     // "ascset|0,upgrade," + header and payload as lower-case hexadecimal.
     static QString upgradePiece(const QByteArray &header, const QByteArray &payload);
