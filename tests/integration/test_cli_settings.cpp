@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 
 class TestCliSettings : public QObject {
     Q_OBJECT
@@ -81,6 +82,37 @@ private slots:
         QCOMPARE(cli({"pool", "delete", "no-such-id"}).exitCode, 1);
         QCOMPARE(cli({"pool", "delete", firstWord(listed.out)}).exitCode, 0);
         QVERIFY(cli({"pool", "list"}).out.isEmpty());
+    }
+
+    // With umask 000 the folder of the key, the key, the settings file and the database (with its journal) are still
+    // the user's alone; a settings file an older start left readable to others is narrowed too.
+    void filesArePrivateWhateverTheUmask() {
+        QVERIFY(QDir().mkpath(m_home->path() + "/config/Rigwell"));
+        QFile older(m_home->path() + "/config/Rigwell/rigwell.ini");
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("[General]\n");
+        older.close();
+        QVERIFY(older.setPermissions(QFileDevice::Permissions(0x6666))); // rw for everyone
+        const mode_t before = ::umask(0);
+        const CliRun added =
+            cli({"pool", "add", "main", "--worker", "w", "--pool1", "a", "--pool2", "b", "--pool3", "c"}, "pw\n");
+        ::umask(before);
+        QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+        const auto mode = [&](const QString &relative) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(m_home->path() + relative).constData(), &info) == 0
+                       ? int(info.st_mode & 07777)
+                       : -1;
+        };
+        QCOMPARE(mode("/data/Rigwell/rigwell"), 0700);
+        QCOMPARE(mode("/data/Rigwell/rigwell/secret.key"), 0600);
+        QCOMPARE(mode("/data/Rigwell"), 0700);
+        QCOMPARE(mode("/config/Rigwell/rigwell.ini"), 0600);
+        QCOMPARE(mode("/data/Rigwell/rigwell\\machine_log_table.db"), 0600);
+        for (const char *journal : {"-wal", "-shm"}) {
+            const int journalMode = mode(QStringLiteral("/data/Rigwell/rigwell\\machine_log_table.db") + journal);
+            QVERIFY2(journalMode == -1 || journalMode == 0600, journal);
+        }
     }
 
     void triggers_data() {

@@ -2,8 +2,10 @@
 
 #include "ini_file_check.h"
 #include "logger.h"
+#include "private_files.h"
 #include "settings_errors.h"
 
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace {
@@ -16,6 +18,13 @@ HiCache *&instanceSlot() {
 [[noreturn]] void wrongKind(const QString &key, const char *wanted) {
     throw std::invalid_argument(
         QStringLiteral("settings key \"%1\" does not hold a %2").arg(key, QLatin1String(wanted)).toStdString());
+}
+
+// The file holds the farm's layout and sealed secrets: made 0600 in a 0700 folder before the store first writes it
+// (a rewrite keeps the mode of the file it replaces), whatever the umask.
+void makePrivate(const QString &file) {
+    PrivateFiles::makeFolder(QFileInfo(file).absolutePath());
+    PrivateFiles::createFile(file);
 }
 
 std::unique_ptr<QSettings> openStore() {
@@ -38,6 +47,10 @@ HiCache *HiCache::preInit() {
                 QStringLiteral("The settings file %1 cannot be used: %2. It was left as it is.")
                     .arg(cache->fileName(), problem.isEmpty() ? QStringLiteral("it cannot be read") : problem));
         }
+        const QString file = cache->fileName();
+        makePrivate(file);
+        PrivateFiles::keepToOwner(QFileInfo(file).absolutePath());
+        PrivateFiles::keepToOwner(file);  // written before by a program that let the umask decide
         instanceSlot() = cache.release(); // lives until the process ends, like the store it stands for
     }
     return instanceSlot();
@@ -132,6 +145,7 @@ void HiCache::store(const QString &key, const std::optional<QVariant> &value) {
             m_settings->remove(key);
     };
     put(value);
+    makePrivate(m_settings->fileName()); // nothing when the file is there; a removed file comes back private
     // Every change is written at once: a crash must not lose the operator's configuration.
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)

@@ -1,6 +1,7 @@
 #include "secret_box.h"
 
 #include "logger.h"
+#include "private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,9 @@ QByteArray loadKey(bool create, QString *problem) {
         *problem = QStringLiteral("the cryptography library could not start");
         return {};
     }
+    // The key's folder is the user's alone, also when an older start or the umask left it open.
+    const QString folder = QFileInfo(path).absolutePath();
+    PrivateFiles::keepToOwner(folder);
     QFile file(path);
     if (file.exists()) {
         QByteArray key;
@@ -49,7 +53,8 @@ QByteArray loadKey(bool create, QString *problem) {
         *problem = QStringLiteral("the key file %1 is missing").arg(path);
         return {};
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::makeFolder(folder);
+    PrivateFiles::keepToOwner(folder);
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char *>(key.data()));
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

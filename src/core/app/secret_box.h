@@ -12,7 +12,7 @@ public:
 };
 
 // Protects passwords at rest: "sb1:" + base64(nonce ‖ ciphertext) with a per-user random key
-// kept in a 0600 file of the per-user data directory, created on first use.
+// kept in a 0600 file of the per-user data directory (a folder of mode 0700), created on first use.
 class SecretBox {
 public:
     // Creates the key on first use. Throws SecretKeyError when the key file is damaged or cannot be written.

@@ -1,6 +1,7 @@
 #include "hi_db_manager.h"
 
 #include "app/logger.h"
+#include "app/private_files.h"
 #include "app/thread_guard.h"
 #include "db_error.h"
 
@@ -118,8 +119,11 @@ QSqlDatabase HiDBManager::database() const {
 }
 
 void HiDBManager::init() {
-    // A missing parent folder would make a first start fail; creating it never touches an existing file.
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // A missing parent folder would make a first start fail; creating it never touches an existing file. The file
+    // holds the farm's machines and logins: a new one is made 0600 (its journal files take its mode) whatever the
+    // umask.
+    PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath());
+    const bool created = PrivateFiles::createFile(m_path);
 
     QString failure;
     int userVersion = 0;
@@ -135,10 +139,13 @@ void HiDBManager::init() {
     }
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(m_connectionName);
+        if (created)
+            QFile::remove(m_path); // only the empty file made above
         const QString message = QStringLiteral("无法打开数据库文件: ") + m_path + QStringLiteral(" - ") + failure;
         Logger::log(message);
         throw DbError(message);
     }
+    PrivateFiles::keepToOwner(m_path); // a file an older start left readable to others
     Logger::log(QStringLiteral("当前操作系统: [") + QSysInfo::kernelType() +
                 QStringLiteral("] 数据库初始化完毕: db var ") + QString::number(userVersion) +
                 QStringLiteral(" path = ") + m_path);
