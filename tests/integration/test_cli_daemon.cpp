@@ -1,8 +1,10 @@
+#include "app/app_settings.h"
 #include "cli_run.h"
 #include "farm_fixture.h"
 #include "test_env.h"
 
 #include <QProcess>
+#include <QTcpServer>
 
 #include <csignal>
 
@@ -15,11 +17,21 @@ class TestCliDaemon : public QObject {
         return {id, PlaceService::to()->currentPlaceId(), "1", "07:05", QStringList{"1"}, 3, true, "5 7 * * 1"};
     }
 
+    // Where the probe would go: the command line and its daemon must never come here.
+    QTcpServer probeTarget;
+
 private slots:
     void initTestCase() {
         QCoreApplication::setOrganizationName(QStringLiteral("Rigwell"));
         QCoreApplication::setApplicationName(QStringLiteral("rigwell"));
         QVERIFY(rigwell::test::startServices());
+        QVERIFY(probeTarget.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        AppSettings::startupProbeUrl.set(QStringLiteral("http://127.0.0.1:%1/").arg(probeTarget.serverPort()));
+        AppSettings::startupProbe.set(true);
+    }
+    void cleanupTestCase() {
+        QVERIFY(runCli({"farm", "list"}, 15000).exitCode == 0);
+        QVERIFY2(!probeTarget.waitForNewConnection(300), "rigwell-cli sent the start-up probe");
     }
 
     void startsAndStopsOnASignal_data() {
@@ -65,6 +77,7 @@ private slots:
         QCOMPARE(daemon.exitCode(), 0);
         out += QString::fromUtf8(daemon.readAllStandardOutput());
         QVERIFY2(out.contains(QStringLiteral("stopped by signal %1").arg(signalNumber)), qPrintable(out));
+        QVERIFY2(!probeTarget.waitForNewConnection(0), "the daemon sent the start-up probe");
     }
 
     void unexpectedArgumentIsRefused() {

@@ -9,6 +9,12 @@ namespace rigwell::test {
 // Loopback address for a simulated miner, unique per test process so parallel tests never meet.
 QString loopbackBase();
 
+// Where the window's start-up probe goes in tests: a loopback port nothing listens on, so a test that starts the
+// window never sends it beyond the machine.
+inline constexpr char kTestProbeUrl[] = "http://127.0.0.1:9/";
+// Stores kTestProbeUrl as the probe address in the isolated settings store (before the test touches settings).
+void keepProbeOnLoopback();
+
 } // namespace rigwell::test
 
 // Like QTEST_GUILESS_MAIN / QTEST_MAIN, but inside an isolated environment.
@@ -16,6 +22,7 @@ QString loopbackBase();
     int main(int argc, char **argv) {                                                                                  \
         rigwell::test::IsolatedEnvironment environment;                                                                \
         AppClass app(argc, argv);                                                                                      \
+        rigwell::test::keepProbeOnLoopback();                                                                          \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \

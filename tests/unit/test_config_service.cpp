@@ -1,3 +1,4 @@
+#include "app/app_settings.h"
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/translation_library.h"
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -22,13 +24,24 @@ QString logText() {
 class TestConfigService : public QObject {
     Q_OBJECT
 private slots:
-    // Nothing in this test may reach beyond the machine, not even by mistake.
-    void initTestCase() { ConfigService::setDefaultProbeUrl(QUrl(QStringLiteral("http://127.0.0.1:9/"))); }
+    // Every test program starts with the probe on a loopback port, so one that starts the window sends nothing
+    // beyond the machine; without that the probe asks the maker's home page.
+    void testsKeepTheProbeOnLoopback() {
+        const QUrl url = ConfigService::probeUrl();
+        QCOMPARE(url, QUrl(QString::fromLatin1(rigwell::test::kTestProbeUrl)));
+        QVERIFY(QHostAddress(url.host()).isLoopback());
+        QCOMPARE(AppSettings::startupProbe.get(), true);
+        QCOMPARE(AppSettings::startupProbeUrl.defaultValue(), QStringLiteral("https://www.orvane.example/"));
+    }
 
     void init() {
         QFile::remove(QStringLiteral("log_file1.txt"));
         HiCache::getInstance()->remove(CacheKey::i18nKey);
         TranslationLibrary::instance()->setActiveLanguage(QString());
+    }
+    void cleanup() {
+        AppSettings::startupProbeUrl.set(QString::fromLatin1(rigwell::test::kTestProbeUrl));
+        HiCache::getInstance()->remove(CacheKey::startupProbeKey);
     }
 
     void startsInEnglishWithNothingStored() {
@@ -93,7 +106,7 @@ private slots:
             server.close();
 
         ConfigService config;
-        config.probeUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        AppSettings::startupProbeUrl.set(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         QSignalSpy ready(&config, &ConfigService::ready);
         QElapsedTimer clock;
         clock.start();
@@ -102,7 +115,8 @@ private slots:
         QVERIFY(ready.wait(10000));
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(ConfigService::to(), &config);
-        const QString line = QStringLiteral("] 请求网络失败:") + config.probeUrl.toString() + QLatin1Char(' ');
+        const QString line =
+            QStringLiteral("] 请求网络失败:") + ConfigService::probeUrl().toString() + QLatin1Char(' ');
         QCOMPARE(logText().count(line), 1);
         if (silentServer) {
             // Qt's transfer time-out runs on a coarse timer, which may fire up to 5 % early.
@@ -111,23 +125,70 @@ private slots:
         }
     }
 
+    // An answer is all the probe needs: a page that never ends is not waited for (nor kept).
+    void probeSuccessLogsNothing_data() {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("short page") << false;
+        QTest::newRow("page without end") << true;
+    }
     void probeSuccessLogsNothing() {
+        QFETCH(bool, endless);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        QTimer filler;
         connect(&server, &QTcpServer::newConnection, this, [&] {
             QTcpSocket *socket = server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
                 socket->readAll();
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-                socket->disconnectFromHost();
+                if (!endless) {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                connect(&filler, &QTimer::timeout, socket, [socket] {
+                    if (socket->bytesToWrite() < 1024 * 1024)
+                        socket->write(QByteArray(64 * 1024, 'x'));
+                });
+                filler.start(1);
             });
         });
         ConfigService config;
-        config.probeUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+        AppSettings::startupProbeUrl.set(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
         QSignalSpy ready(&config, &ConfigService::ready);
         config.init();
-        QVERIFY(ready.wait(5000));
-        QVERIFY(!logText().contains(QStringLiteral("请求网络失败")));
+        QVERIFY(ready.wait(10000));
+        QVERIFY2(!logText().contains(QStringLiteral("请求网络失败")), qPrintable(logText()));
+    }
+
+    // Switched off for an isolated farm network: start-up goes on at once and nothing is sent; an address that is
+    // not a web one is not asked either.
+    void probeThatIsOffOrNoWebAddressSendsNothing_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("address"); // {port}: the listening server's
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("switched off") << false << "http://127.0.0.1:{port}/"
+                                      << "启动网络探测已关闭";
+        QTest::newRow("not a web address") << true << "ftp://127.0.0.1:{port}/"
+                                           << "请求网络失败:ftp://127.0.0.1:{port}/ not an http or https address";
+    }
+    void probeThatIsOffOrNoWebAddressSendsNothing() {
+        QFETCH(bool, on);
+        QFETCH(QString, address);
+        QFETCH(QString, logged);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        const QString port = QString::number(server.serverPort());
+        AppSettings::startupProbe.set(on);
+        AppSettings::startupProbeUrl.set(QString(address).replace(QStringLiteral("{port}"), port));
+        ConfigService config;
+        QSignalSpy ready(&config, &ConfigService::ready);
+        config.init();
+        QCOMPARE(ready.size(), 0); // still after init returns, as with the probe
+        QVERIFY(ready.wait(2000));
+        QCOMPARE(ConfigService::to(), &config);
+        QVERIFY(!server.waitForNewConnection(200));
+        QVERIFY2(logText().contains(QString(logged).replace(QStringLiteral("{port}"), port)), qPrintable(logText()));
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/hi_cache_keys.h"
+#include "app/maker_addresses.h"
 #include "app/setting_value.h"
 
 // The typed settings of the farm configuration and the machine table: each key once, with its kind and its default.
@@ -27,5 +28,13 @@ inline const SettingValue<QString> defaultLoginUser{CacheKey::defaultLoginUserKe
                                                     SettingValue<QString>::OnFirstRead::KeepAbsent};
 inline const SettingValue<QString> defaultLoginPassword{CacheKey::defaultLoginPasswordKey, QStringLiteral("vulk"),
                                                         SettingValue<QString>::OnFirstRead::KeepAbsent};
+
+// The address the window fetches once at start to see whether the network is there: the maker's home page.
+inline const SettingValue<QString> startupProbeUrl{CacheKey::startupProbeUrlKey, QString::fromLatin1(orvane_home_url),
+                                                   SettingValue<QString>::OnFirstRead::KeepAbsent};
+// Whether the window sends that probe at all: on, unless the operator of an isolated farm network switches it off.
+// rigwell-cli and its daemon never send it.
+inline const SettingValue<bool> startupProbe{CacheKey::startupProbeKey, true,
+                                             SettingValue<bool>::OnFirstRead::KeepAbsent};
 
 } // namespace AppSettings

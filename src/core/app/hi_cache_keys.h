@@ -19,5 +19,8 @@ inline constexpr char customColumnKey[] = "customColumnKey";               // JS
 // The miners' factory web login, used when no login credentials are stored; the password is sealed.
 inline constexpr char defaultLoginUserKey[] = "defaultLoginUserKey";
 inline constexpr char defaultLoginPasswordKey[] = "defaultLoginPasswordKey";
+// The window's start-up connectivity probe: the address it fetches, and whether it fetches it at all.
+inline constexpr char startupProbeUrlKey[] = "startupProbeUrlKey";
+inline constexpr char startupProbeKey[] = "startupProbeKey";
 
 } // namespace CacheKey

@@ -1,9 +1,9 @@
 #include "config_service.h"
 
+#include "app/app_settings.h"
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "app/logger.h"
-#include "app/maker_addresses.h"
 #include "app/service_registry.h"
 #include "app/theme_mode_store.h"
 #include "app/translation_library.h"
@@ -15,20 +15,10 @@
 #include <QSettings>
 #include <QTimer>
 
-namespace {
+ConfigService::ConfigService(QObject *parent) : QObject(parent), m_probeClient(new QNetworkAccessManager(this)) {}
 
-QUrl &defaultProbeUrl() {
-    static QUrl url(QString::fromLatin1(orvane_home_url));
-    return url;
-}
-
-} // namespace
-
-ConfigService::ConfigService(QObject *parent)
-    : QObject(parent), probeUrl(defaultProbeUrl()), m_probeClient(new QNetworkAccessManager(this)) {}
-
-void ConfigService::setDefaultProbeUrl(const QUrl &url) {
-    defaultProbeUrl() = url;
+QUrl ConfigService::probeUrl() {
+    return QUrl(AppSettings::startupProbeUrl.get());
 }
 
 ConfigService *ConfigService::to() {
@@ -81,11 +71,37 @@ void ConfigService::saveThemeMode(const QString &mode) {
 }
 
 void ConfigService::network() {
-    const QString address = probeUrl.toString();
-    QNetworkRequest request(probeUrl);
+    const auto finishLater = [this] {
+        QMetaObject::invokeMethod(this, &ConfigService::probeFinished, Qt::QueuedConnection);
+    };
+    if (!AppSettings::startupProbe.get()) {
+        // An isolated farm network: nothing leaves the computer at start.
+        Logger::log(QStringLiteral("启动网络探测已关闭"));
+        finishLater();
+        return;
+    }
+    const QUrl url = probeUrl();
+    const QString address = url.toString();
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        Logger::log(QStringLiteral("请求网络失败:") + address + QStringLiteral(" not an http or https address"));
+        finishLater();
+        return;
+    }
+    QNetworkRequest request(url);
+    // The page is not read: a redirect elsewhere is not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // A farm without internet must not hold the first screen for minutes.
     request.setTransferTimeout(probeTimeoutMs);
     QNetworkReply *reply = m_probeClient->get(request);
+    // The page itself is never read: the first answer (its headers) is all the probe needs, so the exchange ends
+    // there and a peer that sends without end costs nothing.
+    reply->setReadBufferSize(64 * 1024);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        reply->setProperty("answered", true);
+        reply->abort();
+    });
     auto *deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, reply, [reply] {
@@ -94,7 +110,7 @@ void ConfigService::network() {
     });
     deadline->start(probeTimeoutMs + 500);
     connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
-        if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() != QNetworkReply::NoError && !reply->property("answered").toBool()) {
             const bool timedOut =
                 reply->property("timedOut").toBool() || reply->error() == QNetworkReply::OperationCanceledError;
             const QString error =

@@ -7,16 +7,14 @@
 #include <optional>
 
 // Theme mode, language and the start-up connectivity probe. init() does not block: it emits ready()
-// (and registers the service) once the probe has answered, failed or timed out.
+// (and registers the service) once the probe has answered, failed or timed out, or at once when the probe is
+// switched off. Only the window runs the probe; rigwell-cli and its daemon never call init().
 class ConfigService : public QObject {
     Q_OBJECT
 public:
     static constexpr int probeTimeoutMs = 3000;
 
     explicit ConfigService(QObject *parent = nullptr);
-    // The probe address given to services created from now on (the maker's home page unless changed).
-    // Tests that run the whole start-up point it at a loopback server, so nothing leaves the machine.
-    static void setDefaultProbeUrl(const QUrl &url);
     // The registered service, or nullptr before start-up registered it.
     static ConfigService *to();
 
@@ -30,8 +28,12 @@ public:
     void getTheme();
     // Stores the theme mode chosen on the settings page (kept apart from the settings store's key table).
     void saveThemeMode(const QString &mode);
-    // One GET of the maker's home page; the reply is ignored, a failure or time-out is logged. Emits probeFinished().
+    // One GET of the probe address (the setting AppSettings::startupProbeUrl, the maker's home page unless changed);
+    // the reply is ignored, a failure or time-out is logged. Nothing is sent when the setting
+    // AppSettings::startupProbe is off, or the address is not an http or https one. Emits probeFinished().
     void network();
+    // The address the probe asks, as stored.
+    static QUrl probeUrl();
 
     // Stores the code under "i18n_key_", makes it the active language and logs it.
     void onLocaleUpdate(const QString &code);
@@ -41,8 +43,6 @@ public:
     void chooseLanguage(const QString &code);
 
     std::optional<QString> savedThemeMode;
-    // The probe address; tests point it at a loopback server.
-    QUrl probeUrl;
 
 signals:
     void probeFinished();
