@@ -15,6 +15,7 @@
 #include "shell/main_window.h"
 #include "style/app_theme.h"
 #include "test_env.h"
+#include "ui_text.h"
 #include "widgets/two_sided_row.h"
 
 #include <QAbstractButton>
@@ -179,6 +180,33 @@ private slots:
         tickFirstRow(false);
         QVERIFY(!page()->actionBar()->isShown());
         QCOMPARE(table->viewport()->mapTo(window.get(), QPoint(0, 0)), before);
+    }
+
+    // At the window's opening size the action buttons are read by their labels, in both languages: labels, not
+    // icons with tooltips, and every one whole.
+    void actionBarShowsLabelsAt1400_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("zh") << "zh";
+    }
+    void actionBarShowsLabelsAt1400() {
+        QFETCH(QString, language);
+        TranslationLibrary::instance()->setActiveLanguage(language);
+        const QFont previous = QApplication::font();
+        AppTheme::applyFont(*qApp); // the program's own font, as the labels are measured in it
+        showAt(1400, 900);
+        tickFirstRow(true);
+        ActionBar *bar = page()->actionBar();
+        QVERIFY(!bar->isCompact());
+        QVERIFY(bar->overflowCodes().isEmpty());
+        for (QPushButton *button : bar->findChildren<QPushButton *>(QStringLiteral("actionButton"))) {
+            QVERIFY(button->isVisibleTo(bar));
+            QCOMPARE(button->text(), tr_(button->property("labelKey").toString()));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+            QVERIFY(rectIn(button, page()).right() < page()->width());
+        }
+        tickFirstRow(false);
+        QApplication::setFont(previous);
     }
 
     // From the narrowest desktop window up: nothing overlaps or is cut, and every column can be scrolled to.

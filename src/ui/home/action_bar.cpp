@@ -13,12 +13,17 @@
 
 namespace {
 
+// Horizontal padding of a button: as drawn, and where the labels alone need the room.
+constexpr int kPadding = 10;
+constexpr int kTightPadding = 7;
+
 // One segmented group: the first shown button rounded on the left, the last on the right.
-QString segmentStyle(bool first, bool last) {
+QString segmentStyle(bool first, bool last, int padding) {
     return QStringLiteral("QPushButton { border-top-left-radius: %1; border-bottom-left-radius: %1;"
                           " border-top-right-radius: %2; border-bottom-right-radius: %2;"
-                          " padding: 6px 10px; }")
-        .arg(first ? "20px" : "0px", last ? "20px" : "0px");
+                          " padding: 6px %3px; }")
+        .arg(first ? "20px" : "0px", last ? "20px" : "0px")
+        .arg(padding);
 }
 
 } // namespace
@@ -64,22 +69,50 @@ void ActionBar::fitButtons() {
                 width += button->sizeHint().width();
         return m_more->isHidden() ? width : width + m_more->sizeHint().width();
     };
-    // Labelled buttons when they all fit, icons with tooltips when those fit, else as many icons as fit and the
-    // rest behind the "more" button.
+    // The shown buttons as one segmented group; the padding is part of what they measure.
+    const auto styleShown = [this](int padding) {
+        QList<QPushButton *> shown;
+        for (const auto &[code, button] : m_buttons)
+            if (!button->isHidden())
+                shown << button;
+        if (!m_more->isHidden())
+            shown << m_more;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QString style = segmentStyle(i == 0, i == shown.size() - 1, padding);
+            if (shown[i] == m_more) // its "⋯" already says that a menu opens
+                style += QStringLiteral(" QPushButton::menu-indicator { image: none; width: 0px; }");
+            if (shown[i]->styleSheet() != style)
+                shown[i]->setStyleSheet(style);
+        }
+    };
+    const auto showLook = [this, &styleShown](bool labels, bool icons, int padding) {
+        for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+            QPushButton *button = m_buttons[i].second;
+            const QString label = tr_(button->property("labelKey").toString());
+            button->setText(labels ? label : QString());
+            button->setToolTip(labels ? QString() : label);
+            button->setIcon(icons ? m_icons.value(i) : QIcon());
+            button->show();
+        }
+        styleShown(padding);
+    };
+    // Labelled buttons with their icons when they all fit; else the labels alone, a little closer (the labels are
+    // what the operator reads: at the window's opening size they fit); else icons with tooltips; else as many icons
+    // as fit and the rest behind the "more" button.
     m_more->hide();
     m_more->menu()->clear();
-    for (const auto &[code, button] : m_buttons) {
-        const QString label = tr_(button->property("labelKey").toString());
-        button->setText(label);
-        button->setToolTip(QString());
-        button->show();
+    int padding = kPadding;
+    showLook(true, true, padding);
+    m_labelIcons = true;
+    if (widthOfShown() > room) {
+        padding = kTightPadding;
+        showLook(true, false, padding);
+        m_labelIcons = false;
     }
     m_compact = widthOfShown() > room;
     if (m_compact) {
-        for (const auto &[code, button] : m_buttons) {
-            button->setToolTip(button->text());
-            button->setText(QString());
-        }
+        padding = kPadding;
+        showLook(false, true, padding);
     }
     if (widthOfShown() > room) {
         m_more->show();
@@ -92,19 +125,7 @@ void ActionBar::fitButtons() {
             connect(action, &QAction::triggered, this, [this, code = code] { emit actionPressed(code); });
         }
     }
-    QList<QPushButton *> shown;
-    for (const auto &[code, button] : m_buttons)
-        if (!button->isHidden())
-            shown << button;
-    if (!m_more->isHidden())
-        shown << m_more;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        QString style = segmentStyle(i == 0, i == shown.size() - 1);
-        if (shown[i] == m_more) // its "⋯" already says that a menu opens
-            style += QStringLiteral(" QPushButton::menu-indicator { image: none; width: 0px; }");
-        if (shown[i]->styleSheet() != style)
-            shown[i]->setStyleSheet(style);
-    }
+    styleShown(padding); // the last shown button rounded on the right
 }
 
 QStringList ActionBar::overflowCodes() const {
@@ -171,7 +192,8 @@ void ActionBar::retranslate() {
 
 void ActionBar::refreshIcons() {
     const QColor color = ThemeManager::instance().scheme().primary;
+    m_icons.clear();
     for (const auto &[code, button] : m_buttons)
-        button->setIcon(IconLibrary::icon(IconLibrary::actionIconName(code), color));
-    fitButtons(); // the menu entries carry the icons too
+        m_icons << IconLibrary::icon(IconLibrary::actionIconName(code), color);
+    fitButtons(); // the buttons and the menu entries carry the icons
 }

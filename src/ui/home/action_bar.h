@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 class QLabel;
@@ -18,6 +19,8 @@ public:
     QPushButton *button(const QString &code) const;
     // True when the buttons show icons only (their labels in tooltips) for want of room.
     bool isCompact() const { return m_compact; }
+    // True when the labelled buttons carry their icons too (there is room for both).
+    bool showsLabelIcons() const { return m_labelIcons; }
     // The codes of the buttons that found no room and sit in the "more" menu, in order.
     QStringList overflowCodes() const;
 
@@ -37,6 +40,8 @@ private:
     QLabel *m_count;
     QList<QPair<QString, QPushButton *>> m_buttons; // code, button
     QPushButton *m_more;
+    QList<QIcon> m_icons; // in the order of m_buttons
     bool m_compact = false;
+    bool m_labelIcons = true;
     int m_selected = 0;
 };
