@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +58,10 @@ private slots:
     void externalLinksOpenOnlyAfterConfirmation();
     void confirmDialogAnswersOnce_data();
     void confirmDialogAnswersOnce();
+    void confirmationStandsApartFromWhatItOpensOver_data();
+    void confirmationStandsApartFromWhatItOpensOver();
+    void browserThatEndsAtOnceIsTold_data();
+    void browserThatEndsAtOnceIsTold();
     void everyActionButtonHasAnIcon();
     void blockingWebCallIsRefusedOnTheWindowThread();
 };
@@ -426,6 +431,117 @@ void ShellTest::confirmDialogAnswersOnce() {
     QCOMPARE(answers.first(), answer);
     QTest::qWait(50);
     QCOMPARE(answers.size(), 1);
+}
+
+void ShellTest::confirmationStandsApartFromWhatItOpensOver_data() {
+    QTest::addColumn<bool>("overSheet");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("over the window, light") << false << int(ThemeMode::Light);
+    QTest::newRow("over a sheet, light") << true << int(ThemeMode::Light);
+    QTest::newRow("over a sheet, dark") << true << int(ThemeMode::Dark);
+}
+
+// Over a sheet as over the window, a confirmation never blends into what is behind it: that is dimmed, the box's
+// shadow falls around it, and the box has an outline of its own; closing it takes the dimming away again.
+void ShellTest::confirmationStandsApartFromWhatItOpensOver() {
+    QFETCH(bool, overSheet);
+    QFETCH(int, mode);
+    const ThemeMode previous = ThemeManager::instance().mode();
+    ThemeManager::instance().setMode(ThemeMode(mode));
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Loading loading(&window);
+    QtUiPort port(&window, loading);
+    port.registerSheet(QStringLiteral("form"), [] {
+        auto *form = new QWidget;
+        form->setMinimumSize(640, 440);
+        return SheetPage{QStringLiteral("更换IP"), form, {{640, 460}, {700, 520}}, {}};
+    });
+    QWidget *behind = &window;
+    if (overSheet) {
+        port.openSheet(QStringLiteral("form"));
+        behind = port.openedSheet(QStringLiteral("form"));
+        QVERIFY(behind);
+        QVERIFY(QTest::qWaitForWindowExposed(behind));
+    }
+    const QImage before = behind->grab().toImage();
+
+    bool answered = false;
+    port.confirm(QStringLiteral("提示"), QStringLiteral("修改后机器会自动进行重启"), true,
+                 [&answered](bool) { answered = true; });
+    QMessageBox *box = behind->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    const QImage after = behind->grab().toImage();
+    const QRect boxArea(behind->mapFromGlobal(box->geometry().topLeft()), box->size());
+    QVERIFY(behind->rect().contains(boxArea));
+    const QPoint far(12, behind->height() / 2);
+    const QPoint below(boxArea.center().x(), boxArea.bottom() + 4);
+    QVERIFY(boxArea.left() > far.x() + 40);
+    QCOMPARE(before.pixel(below), before.pixel(far)); // the same background at both places ...
+    // Darker by a share, so that it holds on the dark theme's dark surface too.
+    QVERIFY2(qGray(after.pixel(far)) <= qGray(before.pixel(far)) * 0.8, "the window behind is dimmed");
+    QVERIFY2(qGray(after.pixel(below)) <= qGray(after.pixel(far)) * 0.85, "the shadow falls under the box");
+    const QImage face = box->grab().toImage();
+    const QPoint edge(face.width() / 2, 0);
+    const QPoint inside(face.width() / 2, 6);
+    QVERIFY2(qAbs(qGray(face.pixel(edge)) - qGray(face.pixel(inside))) > 40, "the box has an outline");
+
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == tr_(QStringLiteral("取消")))
+            button->click();
+    QTRY_VERIFY(answered);
+    QTRY_COMPARE(behind->grab().toImage().pixel(far), before.pixel(far));
+    ThemeManager::instance().setMode(previous);
+}
+
+void ShellTest::browserThatEndsAtOnceIsTold_data() {
+    QTest::addColumn<int>("exitStatus");
+    QTest::newRow("no browser behind the launcher") << 3;
+    QTest::newRow("handed to a running browser") << 0;
+}
+
+// The desktop's launcher is started for an address; when it ends at once with an error (no browser registered, a
+// browser that cannot start) the operator is told, without the address's query (a console token); when it ends
+// well, nothing is said.
+void ShellTest::browserThatEndsAtOnceIsTold() {
+    QFETCH(int, exitStatus);
+    QTemporaryDir bin;
+    QFile launcher(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\necho \"$1\" > \"${0%/*}/opened\"\nexit " + QByteArray::number(exitStatus) + "\n");
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Loading loading(&window);
+    QtUiPort port(&window, loading);
+    const QUrl console(QStringLiteral("http://127.0.0.1:9/?auth=token-of-a-password"));
+    QVERIFY(port.openUrl(console));
+    QFile opened(bin.filePath(QStringLiteral("opened")));
+    QTRY_VERIFY(opened.exists());
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(opened.readAll().trimmed(), console.toEncoded());
+    if (exitStatus != 0) {
+        QTRY_VERIFY(window.findChild<QMessageBox *>());
+        const QString told = window.findChild<QMessageBox *>()->informativeText();
+        QVERIFY2(told.contains(QLatin1String("127.0.0.1:9")) && told.contains(QString::number(exitStatus)),
+                 qPrintable(told));
+        QVERIFY(!told.contains(QLatin1String("token")));
+        QVERIFY(readLog().contains(QStringLiteral("浏览器未能打开 http://127.0.0.1:9/, 退出码: %1").arg(exitStatus)));
+        QVERIFY(!readLog().contains(QLatin1String("token-of-a-password")));
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!window.findChild<QMessageBox *>());
+    }
+    qputenv("PATH", path);
 }
 
 void ShellTest::everyActionButtonHasAnIcon() {

@@ -1,7 +1,9 @@
 #include "shell/qt_ui_port.h"
 
 #include "app/logger.h"
+#include "shell/browser_launcher.h"
 #include "ui_text.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/loading.h"
 #include "widgets/message_bar.h"
 
@@ -32,6 +34,8 @@ namespace {
 QMessageBox *messageBox(QWidget *parent, const UiText &title, const UiText &message) {
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Over a sheet as over the window: a frame, a shadow and the window behind dimmed.
+    DialogFrame::decorate(box);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(tr_(title));
     box->setTextFormat(Qt::PlainText);
@@ -178,9 +182,28 @@ void QtUiPort::pickFolder(const UiText &title, std::function<void(const QString 
 }
 
 bool QtUiPort::openUrl(const QUrl &url) {
-    return QDesktopServices::openUrl(url);
+    return openInBrowser(url);
 }
 
 bool QtUiPort::openLocalFile(const QString &path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return openInBrowser(QUrl::fromLocalFile(path));
+}
+
+bool QtUiPort::openInBrowser(const QUrl &url) {
+    // The desktop's own handler where no launcher of ours is found (it may know another way).
+    if (BrowserLauncher::program().isEmpty())
+        return QDesktopServices::openUrl(url);
+    // What the operator and the log read: never a query (a console token carries a password's digest) or a login.
+    const QString shown =
+        url.isLocalFile() ? url.toLocalFile()
+                          : url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    const std::weak_ptr<bool> alive = m_alive;
+    return BrowserLauncher::open(url, [this, alive, shown](int exitStatus) {
+        Logger::log(QStringLiteral("浏览器未能打开 ") + shown + QStringLiteral(", 退出码: ") +
+                    QString::number(exitStatus));
+        if (alive.lock())
+            alert(QStringLiteral("提示"),
+                  UiText(QStringLiteral("浏览器未能打开 @target (退出码 @code)"),
+                         {{QStringLiteral("target"), shown}, {QStringLiteral("code"), QString::number(exitStatus)}}));
+    });
 }

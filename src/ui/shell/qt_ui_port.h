@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class Loading;
 
@@ -63,10 +64,13 @@ public:
 private:
     // Dialogs open over the sheet in front, if any, so they are never hidden behind it.
     QWidget *dialogParent() const;
+    // A browser that could not open the address is told to the operator, also when that is known only later.
+    bool openInBrowser(const QUrl &url);
 
     QPointer<QWidget> m_window;
     Loading &m_loading;
     QPointer<MessageBar> m_messageBar;
     QHash<QString, SheetFactory> m_sheetFactories;
     QHash<QString, QPointer<SheetFrame>> m_openSheets;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // what a late browser report checks first
 };

@@ -1,13 +1,12 @@
 #include "setting/sheets/time_picker_dialog.h"
 
 #include "setting/setting_widgets.h"
-#include "style/app_theme.h"
 #include "ui_text.h"
+#include "widgets/dialog_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -41,6 +40,8 @@ QSpinBox *paddedBox(int maximum, int value, QWidget *parent) {
 TimePickerDialog::TimePickerDialog(int hour, int minute, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("timePicker"));
     setWindowTitle(tr_(QStringLiteral("选择时间")));
+    // Over the schedule sheet it stands apart as a confirmation does: a frame, a shadow, the sheet dimmed.
+    DialogFrame::decorate(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(14);
@@ -77,15 +78,6 @@ TimePickerDialog::TimePickerDialog(int hour, int minute, QWidget *parent) : QDia
     layout->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void TimePickerDialog::paintEvent(QPaintEvent *) {
-    // An outline of its own, so the picker stands apart from the sheet under it even without window decorations.
-    const ColorScheme &scheme = ThemeManager::instance().scheme();
-    QPainter painter(this);
-    painter.fillRect(rect(), scheme.surface);
-    painter.setPen(QPen(scheme.outline, 1));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 int TimePickerDialog::hour() const {

@@ -20,9 +20,6 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     QSpinBox *m_hour;
     QSpinBox *m_minute;
