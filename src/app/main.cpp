@@ -1,5 +1,6 @@
 #include "app/logger.h"
 #include "miner/exchange_loop.h"
+#include "service/place_service.h"
 #include "service/service_bootstrap.h"
 #include "shell/desktop_pages.h"
 #include "shell/main_window.h"
@@ -29,6 +30,8 @@ int main(int argc, char **argv) {
         QApplication::exit(1); // when the event loop already runs
     });
     QObject::connect(&bootstrap, &ServiceBootstrap::ready, &app, [&] {
+        // rigwell-cli and its daemon may change the settings while the window runs: the screens follow.
+        PlaceService::to()->followStoreChanges();
         installDesktopPages(window);
         window.show();
         window.activateWindow();

@@ -3,6 +3,7 @@
 #include "cli_stop_signals.h"
 #include "console_ui_port.h"
 #include "controller/pc_home_controller.h"
+#include "controller/schedule_jobs.h"
 #include "service/place_service.h"
 
 #include <QCoreApplication>
@@ -27,12 +28,20 @@ QString startLine(const PlaceService &place) {
         .arg(place.currentPlaceName());
 }
 
+// Another process on the same settings runs the unattended work (the message after this line names it).
+QString standbyLine() {
+    return QStringLiteral("rigwell-cli daemon: standing by, as one process per settings store runs the schedules "
+                          "and the auto-scan loop. Stop with Ctrl+C or SIGTERM.");
+}
+
 } // namespace
 
 QString usage() {
     return QStringLiteral(
         "  daemon                       run the auto-scan loop (when switched on) and the sleep/wake schedules\n"
-        "                               without a window until SIGINT or SIGTERM\n");
+        "                               without a window until SIGINT or SIGTERM; one process per settings\n"
+        "                               store runs them: beside another daemon or the desktop program that runs\n"
+        "                               them, it stands by and takes them over when that one ends\n");
 }
 
 int run(ConsoleUiPort &ui, const QStringList &args) {
@@ -42,6 +51,7 @@ int run(ConsoleUiPort &ui, const QStringList &args) {
         return 2;
     }
     PlaceService *place = PlaceService::to();
+    place->followStoreChanges(); // farms, segments and schedules changed by the window or rigwell-cli
     PcHomeController controller(HomeServices::registered(&ui));
     // Before anything runs: a signal that comes early still ends the daemon cleanly.
     CliStopSignals stopSignals;
@@ -50,8 +60,12 @@ int run(ConsoleUiPort &ui, const QStringList &args) {
         out(QStringLiteral("rigwell-cli daemon: stopped by signal %1").arg(number));
         QCoreApplication::quit();
     });
-    controller.onInit(); // the auto-scan timer and the schedules' jobs
-    out(startLine(*place));
+    ui.holdMessages();   // the start line first, then who runs the work when another process does
+    controller.onInit(); // the auto-scan timer and the schedules' jobs, unless another process runs them
+    ScheduleJobs &jobs = controller.scheduleJobs();
+    out(jobs.runsElsewhere() ? standbyLine() : startLine(*place));
+    ui.releaseMessages(stdout);
+    QObject::connect(&jobs, &ScheduleJobs::runLockTaken, &controller, [&] { out(startLine(*place)); });
     QCoreApplication::exec();
     return 0;
 }

@@ -247,6 +247,63 @@ private slots:
         QCOMPARE(cli({"config", "get"}).out.count('\n'), 5);
     }
 
+    // Twenty of one change started at once on one store, each by a process of its own: every one is kept, and
+    // each address of the segments is stored once.
+    void parallelChangesAreAllKept_data() {
+        QTest::addColumn<QStringList>("add"); // %1 is the number of the process
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("listed"); // what the list shows of each
+        QTest::newRow("segment add") << QStringList{"segment", "add", "127.0.%1.1-3"} << QStringList{"segment", "list"}
+                                     << "127.0.%1.1-3";
+        QTest::newRow("pool add") << QStringList{"pool",    "add",     "pool-%1", "--worker", "w", "--pool1",
+                                                 "stratum", "--pool2", "s",       "--pool3",  "s"}
+                                  << QStringList{"pool", "list"} << "  pool-%1  ";
+        QTest::newRow("farm add") << QStringList{"farm", "add", "farm-%1"} << QStringList{"farm", "list"}
+                                  << "  farm-%1  ";
+        QTest::newRow("trigger add") << QStringList{"trigger", "add", "temp", "--condition", "gt", "--value", "%1"}
+                                     << QStringList{"trigger", "list"} << " %1.00 ";
+    }
+    void parallelChangesAreAllKept() {
+        QFETCH(QStringList, add);
+        QFETCH(QStringList, list);
+        QFETCH(QString, listed);
+        constexpr int count = 20;
+        QCOMPARE(cli({"farm", "list"}).exitCode, 0); // the store and the database exist
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 1; i <= count; ++i) {
+            QStringList arguments;
+            for (const QString &argument : std::as_const(add))
+                arguments << QString(argument).replace(QStringLiteral("%1"), QString::number(i));
+            auto &process = processes.emplace_back(std::make_unique<QProcess>());
+            process->setWorkingDirectory(m_home->path());
+            process->start(RIGWELL_CLI_BIN, arguments);
+        }
+        for (auto &process : processes) {
+            QVERIFY(process->waitForStarted(10000));
+            process->write("pw\n"); // the password of a pool
+            process->closeWriteChannel();
+        }
+        for (auto &process : processes) {
+            QVERIFY(process->waitForFinished(60000));
+            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        }
+        const QString shown = cli(list).out;
+        for (int i = 1; i <= count; ++i)
+            QVERIFY2(shown.contains(QString(listed).arg(i)), qPrintable(QString(listed).arg(i) + " in\n" + shown));
+        if (add.first() == QLatin1String("segment")) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "addresses");
+            db.setDatabaseName(m_home->path() + "/data/Rigwell/rigwell\\machine_log_table.db");
+            QVERIFY(db.open());
+            QSqlQuery rows(db);
+            QVERIFY(rows.exec("SELECT COUNT(*), COUNT(DISTINCT ip) FROM tb_ip_parse") && rows.next());
+            QCOMPARE(rows.value(0).toInt(), 3 * count);
+            QCOMPARE(rows.value(1).toInt(), 3 * count);
+            rows.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("addresses");
+    }
+
     void unknownSubCommandShowsTheUsage() {
         for (const QStringList &arguments : {QStringList{"trigger", "frob"}, QStringList{"schedule"},
                                              QStringList{"credentials", "rename"}, QStringList{"config", "put"}}) {

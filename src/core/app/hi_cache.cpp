@@ -3,10 +3,15 @@
 #include "ini_file_check.h"
 #include "logger.h"
 #include "private_files.h"
+#include "settings_edit.h"
 #include "settings_errors.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,6 +23,21 @@ HiCache *&instanceSlot() {
 [[noreturn]] void wrongKind(const QString &key, const char *wanted) {
     throw std::invalid_argument(
         QStringLiteral("settings key \"%1\" does not hold a %2").arg(key, QLatin1String(wanted)).toStdString());
+}
+
+// The stores of other processes notice a change of the file by its size and its time to the millisecond; a change
+// of the same size within one tick of the file system's clock would pass unseen. So each write leaves the file
+// later than the one it replaced.
+void stampLaterThan(const QString &file, const QDateTime &before) {
+    if (!before.isValid() || QFileInfo(file).lastModified() > before)
+        return;
+    const qint64 ms = before.toMSecsSinceEpoch() + 1;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(ms / 1000);
+    times[1].tv_nsec = long(ms % 1000) * 1000000L;
+    ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
 }
 
 // The file holds the farm's layout and sealed secrets: made 0600 in a 0700 folder before the store first writes it
@@ -132,10 +152,18 @@ QString HiCache::fileName() const {
     return m_settings->fileName();
 }
 
+void HiCache::reload() {
+    if (m_settings->status() != QSettings::NoError)
+        m_settings = openStore();
+    m_settings->sync(); // nothing of this process is pending: this only reads
+}
+
 void HiCache::store(const QString &key, const std::optional<QVariant> &value) {
+    const SettingsEdit edit; // the lock; what other processes stored is read first
     // QSettings keeps its first error for good: after a failed write, a fresh one lets this change try again.
     if (m_settings->status() != QSettings::NoError)
         m_settings = openStore();
+    const QDateTime lastWrite = QFileInfo(m_settings->fileName()).lastModified();
     const std::optional<QVariant> before =
         m_settings->contains(key) ? std::optional<QVariant>(m_settings->value(key)) : std::nullopt;
     const auto put = [this, &key](const std::optional<QVariant> &v) {
@@ -148,8 +176,10 @@ void HiCache::store(const QString &key, const std::optional<QVariant> &value) {
     makePrivate(m_settings->fileName()); // nothing when the file is there; a removed file comes back private
     // Every change is written at once: a crash must not lose the operator's configuration.
     m_settings->sync();
-    if (m_settings->status() == QSettings::NoError)
+    if (m_settings->status() == QSettings::NoError) {
+        stampLaterThan(m_settings->fileName(), lastWrite);
         return;
+    }
     // The file keeps what it had, and so does the store: a later read must not show a change that was lost.
     put(before);
     const QString message = QStringLiteral("写入设置失败: ") + key + QStringLiteral(" -> ") + m_settings->fileName();

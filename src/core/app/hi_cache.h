@@ -22,8 +22,8 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
 
-    // Each change is written to the file at once. When the file cannot be written, SettingsWriteError is thrown
-    // and the store keeps its earlier value.
+    // Each change is written to the file at once, under the lock of a SettingsEdit (one is opened when none is).
+    // When the file cannot be written, SettingsWriteError is thrown and the store keeps its earlier value.
     void setString(const QString &key, const QString &text);
     void setInt(const QString &key, qint64 value);
     void setBool(const QString &key, bool flag);
@@ -31,6 +31,8 @@ public:
     void remove(const QString &key);
 
     bool contains(const QString &key) const;
+    // Reads the file again when another process has changed it since (settings changes are edits, SettingsEdit).
+    void reload();
     // Where the store lives (shown to the operator when its content cannot be read).
     QString fileName() const;
 

@@ -68,6 +68,10 @@ const AppSettingModel &getSettingConfig() {
     return *kept;
 }
 
+AppSettingModel parseSettingConfig(const QString &text) {
+    return parseStoredDocument(text);
+}
+
 void setSettingConfig(const AppSettingModel &document) {
     const QString text = document.toJsonText();
     Logger::log(QStringLiteral("设定AppSetting的值: ") + text);

@@ -15,6 +15,8 @@ namespace HiConstant {
 // A first start writes one farm "My Farm" that is current. Throws SettingsFormatError when the stored text
 // is not a JSON object.
 const AppSettingModel &getSettingConfig();
+// The document of a stored "setting_key_" text; throws SettingsFormatError when it is not a JSON object.
+AppSettingModel parseSettingConfig(const QString &text);
 // Logs and stores the document under "setting_key_".
 void setSettingConfig(const AppSettingModel &document);
 // Forgets the document kept in this process, so the next getSettingConfig reads the store again (tests).

@@ -89,7 +89,18 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
     if (m_services.place) {
         connect(m_services.place, &PlaceService::placesChanged, this, &PcHomeController::onPlacesChanged);
         connect(m_services.place, &PlaceService::segmentsChanged, this, &PcHomeController::farmChanged);
+        // The switch may be turned by another process on the same settings: the timer follows it where it runs.
+        connect(m_services.place, &PlaceService::enableScanLoopChanged, this, [this](bool on) {
+            if (!on)
+                stopScanTimer();
+            else if (m_scheduleJobs->holdsRunLock())
+                startScanTimer();
+        });
     }
+    connect(m_scheduleJobs.get(), &ScheduleJobs::runLockTaken, this, [this] {
+        runUnattendedWork();
+        m_services.ui->showMessage(QStringLiteral("计划任务和自动扫描现在由本程序运行"));
+    });
 }
 
 PcHomeController::~PcHomeController() {
@@ -115,9 +126,11 @@ void PcHomeController::onInit() {
     m_table->countRecords();
     refreshLastCensus();
     m_autoScan->stopScanTimer();
-    m_autoScan->startScanTimer();
-    if (m_services.place)
-        m_services.place->setScheduleJobRunner(m_scheduleJobs.get());
+    if (m_scheduleJobs->takeRunLock())
+        runUnattendedWork();
+    else
+        m_services.ui->showMessage(
+            UiText(QStringLiteral("计划任务和自动扫描由 @holder 运行"), {{"holder", m_scheduleJobs->runLockHolder()}}));
     emit regionChanged(ViewRegion::pcHome);
     notifyTable();
     emit regionChanged(ViewRegion::segmentButton);
@@ -128,6 +141,7 @@ void PcHomeController::onClose() {
     if (m_services.place && m_services.place->scheduleJobRunner() == m_scheduleJobs.get())
         m_services.place->setScheduleJobRunner(nullptr);
     m_scheduleJobs->stopAllJobs();
+    m_scheduleJobs->releaseRunLock();
     m_scan->cancel();
     m_changeIp->reset();
     m_runner->cancelAll();
@@ -244,12 +258,22 @@ bool PcHomeController::isScanning() const {
     return m_scan->isScanning();
 }
 
+void PcHomeController::runUnattendedWork() {
+    m_autoScan->startScanTimer();
+    if (m_services.place)
+        m_services.place->setScheduleJobRunner(m_scheduleJobs.get());
+}
+
 void PcHomeController::startScanTimer() {
+    // Another process on these settings runs the loop; a running timer keeps its rhythm.
+    if (m_scheduleJobs->runsElsewhere() || m_autoScan->isActive())
+        return;
     m_autoScan->startScanTimer();
 }
 
 void PcHomeController::stopScanTimer() {
-    m_autoScan->stopScanTimer();
+    if (m_autoScan->isActive() || m_autoScan->isWaiting())
+        m_autoScan->stopScanTimer();
 }
 
 void PcHomeController::changeRowsPerPage(std::optional<int> value) {

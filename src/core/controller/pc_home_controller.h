@@ -139,6 +139,8 @@ private:
     void reloadFirstPageNow();
     void onTableEmptied();
     void onPlacesChanged();
+    // The auto-scan timer and the schedules' jobs, in the one process per store that runs them.
+    void runUnattendedWork();
     void onScanEnded(int totalCount, const QString &error);
     void refreshLastCensus();
     // The census of the scan that ended, with the boards it found replaced.

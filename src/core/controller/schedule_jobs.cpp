@@ -6,8 +6,12 @@
 #include "engine/machine_operation.h"
 #include "model/key_value_model.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <stdexcept>
 
 namespace {
@@ -36,10 +40,76 @@ ScheduleJobs::ScheduleJobs(PlaceService *place, MachineLogDao *machineDao, Batch
             [this](MachineOperation *batch, const MachineOperationOutcome &) { onBatchFinished(batch); });
     if (m_place)
         connect(m_place, &PlaceService::scheduleListChanged, this, &ScheduleJobs::onScheduleListChanged);
+    m_lockRetry.setInterval(15 * 1000);
+    connect(&m_lockRetry, &QTimer::timeout, this, [this] {
+        if (!tryRunLock())
+            return;
+        m_lockRetry.stop();
+        Logger::log(QStringLiteral("计划任务和自动扫描改由本进程运行: ") + thisProcess());
+        emit runLockTaken();
+    });
 }
 
 ScheduleJobs::~ScheduleJobs() {
     stopAllJobs();
+}
+
+QString ScheduleJobs::defaultRunLockPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/schedules.lock");
+}
+
+QString ScheduleJobs::thisProcess() {
+    const QStringList arguments = QCoreApplication::arguments();
+    QString program = QFileInfo(arguments.value(0)).fileName();
+    const QString command = arguments.value(1);
+    if (!command.isEmpty() && !command.startsWith(QLatin1Char('-')))
+        program += QLatin1Char(' ') + command;
+    return QStringLiteral("%1 (pid %2)").arg(program).arg(QCoreApplication::applicationPid());
+}
+
+bool ScheduleJobs::tryRunLock() {
+    if (!m_runLock) {
+        const QString path = m_runLockPath.isEmpty() ? defaultRunLockPath() : m_runLockPath;
+        const QString folder = QFileInfo(path).absolutePath();
+        // The data folder also keeps the key of the sealed passwords: when it is made here, only its owner enters.
+        if (!QFileInfo::exists(folder) && QDir().mkpath(QFileInfo(folder).absolutePath()))
+            QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_runLock = std::make_unique<FileLock>(path);
+    }
+    if (m_runLock->tryLock()) {
+        m_runLock->setHolderText(thisProcess());
+        m_runLockHolder.clear();
+        return true;
+    }
+    if (m_runLock->heldElsewhere()) {
+        const QString holder = m_runLock->holderText();
+        m_runLockHolder = holder.isEmpty() ? QStringLiteral("another process") : holder;
+    } else {
+        // A lock that cannot be made at all guards nothing: the work runs here rather than nowhere.
+        Logger::log(QStringLiteral("计划任务锁无法使用, 本进程照常运行: ") + m_runLock->path() + QStringLiteral(" - ") +
+                    m_runLock->errorString());
+        m_runLockHolder.clear();
+        return true;
+    }
+    return false;
+}
+
+bool ScheduleJobs::takeRunLock() {
+    if (holdsRunLock())
+        return true;
+    if (tryRunLock()) {
+        m_lockRetry.stop();
+        return true;
+    }
+    Logger::log(QStringLiteral("计划任务和自动扫描已由 ") + m_runLockHolder + QStringLiteral(" 运行, 本进程不运行"));
+    m_lockRetry.start();
+    return false;
+}
+
+void ScheduleJobs::releaseRunLock() {
+    m_lockRetry.stop();
+    if (m_runLock)
+        m_runLock->unlock();
 }
 
 void ScheduleJobs::startJob(const ScheduleModel &schedule) {

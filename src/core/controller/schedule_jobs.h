@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/cron_scheduler.h"
+#include "app/file_lock.h"
 #include "service/place_service.h"
 
 #include <QHash>
@@ -18,6 +19,9 @@ class MachineOperation;
 // schedule's own farm at random and sends them the sleep or wake command through the batch runner, without a sheet
 // or a summary. A run waits while a scan runs. Deleting or disabling a schedule ends its run at once, also one that
 // waits for a scan or whose commands are under way. Main thread only.
+//
+// The schedules and the auto-scan loop run in one process per store, the one holding the run lock: a second
+// daemon, or a window beside a daemon, would otherwise send every scheduled command twice.
 class ScheduleJobs : public QObject, public ScheduleJobRunner {
     Q_OBJECT
 public:
@@ -40,6 +44,23 @@ public:
     // The pause between two looks at a running scan: 10 s, shorter in tests.
     void setScanWaitMs(int ms) { m_scanWaitMs = ms; }
 
+    // Takes the run lock ("schedules.lock" in the per-user data folder) when no other process holds it; true
+    // when this process holds it now. When another one does, runLockHolder() names it, the lock is tried again
+    // every lockRetryMs and runLockTaken() says when it is had.
+    bool takeRunLock();
+    bool holdsRunLock() const { return m_runLock && m_runLock->isLocked(); }
+    // Another process was found holding the run lock, and this one has not had it since.
+    bool runsElsewhere() const { return m_lockRetry.isActive(); }
+    // Who holds the run lock elsewhere ("rigwell-cli daemon (pid 1234)"), as last found.
+    QString runLockHolder() const { return m_runLockHolder; }
+    // Gives the lock up (and stops trying for it) so another process may take the work.
+    void releaseRunLock();
+    void setRunLockPath(const QString &path) { m_runLockPath = path; }
+    void setLockRetryMs(int ms) { m_lockRetry.setInterval(ms); }
+    static QString defaultRunLockPath();
+    // This process as the run lock names it: the program, its command and its process id.
+    static QString thisProcess();
+
     QStringList jobIds() const { return m_jobs.keys(); }
     // The scheduler of a schedule id, or null.
     const CronScheduler *job(const QString &scheduleId) const { return m_jobs.value(scheduleId); }
@@ -48,6 +69,8 @@ public:
 signals:
     // A run of the schedule has ended (nothing to do, disabled, stopped, or its batch finished).
     void runEnded(const QString &scheduleId);
+    // The run lock that another process held has come to this one (that process ended or gave it up).
+    void runLockTaken();
 
 private:
     struct Run {
@@ -65,6 +88,7 @@ private:
     void abortRun(const QString &scheduleId);
     void onScheduleListChanged();
     void onBatchFinished(MachineOperation *batch);
+    bool tryRunLock();
 
     PlaceService *m_place;
     MachineLogDao *m_machineDao;
@@ -74,4 +98,8 @@ private:
     int m_scanWaitMs = 10 * 1000;
     QHash<QString, CronScheduler *> m_jobs; // the schedulers, children of this object
     QHash<QString, std::shared_ptr<Run>> m_runs;
+    QString m_runLockPath;
+    std::unique_ptr<FileLock> m_runLock;
+    QString m_runLockHolder;
+    QTimer m_lockRetry;
 };

@@ -3,10 +3,15 @@
 #include "app/hi_constant.h"
 #include "app/logger.h"
 #include "app/service_registry.h"
+#include "app/settings_edit.h"
 #include "db/db_error.h"
 #include "db/scan_ip_dao.h"
 #include "miner/parse_ip_utils.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QSet>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -25,8 +30,9 @@ QString secondsText(double seconds) {
 }
 
 // A stored whole number within [low, high]; one out of range is used clamped, with a log line, and left stored.
-int clamped(const SettingValue<qint64> &setting, qint64 low, qint64 high, const QString &invalidLabel) {
-    const qint64 value = setting.get();
+int clamped(const SettingValue<qint64> &setting, const std::optional<qint64> &stored, qint64 low, qint64 high,
+            const QString &invalidLabel) {
+    const qint64 value = stored.value_or(setting.defaultValue());
     const int used = int(qBound(low, value, high));
     if (used != value)
         Logger::log(invalidLabel + QStringLiteral("%1, 使用 %2").arg(value).arg(used));
@@ -35,7 +41,11 @@ int clamped(const SettingValue<qint64> &setting, qint64 low, qint64 high, const 
 
 } // namespace
 
-PlaceService::PlaceService(ScanIpDao *scanIpDao, QObject *parent) : QObject(parent), m_scanIpDao(scanIpDao) {}
+PlaceService::PlaceService(ScanIpDao *scanIpDao, QObject *parent) : QObject(parent), m_scanIpDao(scanIpDao) {
+    m_reloadDelay.setSingleShot(true);
+    m_reloadDelay.setInterval(50);
+    connect(&m_reloadDelay, &QTimer::timeout, this, &PlaceService::reloadFromStore);
+}
 
 PlaceService *PlaceService::to() {
     return ServiceRegistry::find<PlaceService>();
@@ -63,18 +73,27 @@ void PlaceService::init() {
 }
 
 void PlaceService::initSetting() {
-    const AppSettingModel &document = HiConstant::getSettingConfig();
-    m_usageModel = document.usageModel.value_or(0);
-    m_currentPlace = document.currentPlace;
-    m_placeList = document.placeList.value_or(QList<Place>());
-    m_networkSegmentMap = document.networkSegmentMap.value_or(QMap<QString, NetworkSegment>());
-    m_fieldList = document.fieldList.value_or(QList<CustomField>());
+    {
+        // A first start writes the defaults: under the lock, so that processes starting together agree on one
+        // default farm. A store that cannot be written can still be read.
+        std::optional<SettingsEdit> edit;
+        try {
+            edit.emplace();
+        } catch (const SettingsWriteError &) {
+        }
+        const AppSettingModel &document = HiConstant::getSettingConfig();
+        m_documentText = HiCache::getInstance()->getString(QLatin1String(CacheKey::settingKey)).value_or(QString());
+        m_usageModel = document.usageModel.value_or(0);
+        m_currentPlace = document.currentPlace;
+        m_placeList = document.placeList.value_or(QList<Place>());
+        m_networkSegmentMap = document.networkSegmentMap.value_or(QMap<QString, NetworkSegment>());
+        m_fieldList = document.fieldList.value_or(QList<CustomField>());
 
-    m_enableScanLoop = AppSettings::enableLoop.get();
-    m_pools.load();
-    m_triggers.load();
-    m_schedules.load();
-    loadScanSettings();
+        m_pools.load();
+        m_triggers.load();
+        m_schedules.load();
+        loadScanSettings();
+    }
 
     m_initialised = true;
     startScheduleJobs();
@@ -90,7 +109,146 @@ void PlaceService::initSetting() {
     emit scanSettingsChanged();
 }
 
+void PlaceService::followStoreChanges() {
+    if (m_watcher)
+        return;
+    const QString file = HiCache::getInstance()->fileName();
+    m_watcher = new QFileSystemWatcher(this);
+    // The folder too: a write replaces the file by renaming a new one over it, which ends a watch on the file.
+    m_watcher->addPath(QFileInfo(file).absolutePath());
+    if (QFileInfo::exists(file))
+        m_watcher->addPath(file);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_reloadDelay.start(); });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_reloadDelay.start(); });
+}
+
+void PlaceService::reloadFromStore() {
+    if (m_watcher) {
+        const QString file = HiCache::getInstance()->fileName();
+        if (!m_watcher->files().contains(file) && QFileInfo::exists(file))
+            m_watcher->addPath(file);
+    }
+    if (SettingsEdit::isOpen()) {
+        m_reloadDelay.start(); // a change of this process is under way and reads the store itself
+        return;
+    }
+    try {
+        HiCache::getInstance()->reload();
+        catchUp();
+    } catch (const std::exception &e) {
+        // A hand-edited file that cannot be read: what is held stays until the file is mended.
+        Logger::log(QStringLiteral("重新读取设置失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+PlaceService::StoredScan PlaceService::storedScan() {
+    return {AppSettings::enableLoop.stored(), AppSettings::autoScanInterval.stored(), AppSettings::threadCount.stored(),
+            AppSettings::inFlightAddresses.stored(), AppSettings::threadDelay.stored()};
+}
+
+int PlaceService::readStore() {
+    int parts = 0;
+    const std::optional<QString> text = HiCache::getInstance()->getString(QLatin1String(CacheKey::settingKey));
+    if (text && *text != m_documentText) {
+        const AppSettingModel document = HiConstant::parseSettingConfig(*text);
+        m_documentText = *text;
+        const int usage = document.usageModel.value_or(0);
+        const QList<Place> places = document.placeList.value_or(QList<Place>());
+        const QMap<QString, NetworkSegment> segments =
+            document.networkSegmentMap.value_or(QMap<QString, NetworkSegment>());
+        if (usage != m_usageModel)
+            parts |= UsagePart;
+        if (places != m_placeList || document.currentPlace != m_currentPlace)
+            parts |= PlacesPart;
+        // Another current farm shows other segments.
+        if (segments != m_networkSegmentMap || document.currentPlace != m_currentPlace)
+            parts |= SegmentsPart;
+        m_usageModel = usage;
+        m_placeList = places;
+        m_currentPlace = document.currentPlace;
+        m_networkSegmentMap = segments;
+        m_fieldList = document.fieldList.value_or(QList<CustomField>());
+    }
+    if (m_pools.reload())
+        parts |= PoolsPart;
+    if (m_triggers.reload())
+        parts |= TriggersPart;
+    if (m_schedules.reload())
+        parts |= SchedulesPart;
+    const StoredScan scan = storedScan();
+    if (scan != m_storedScan) {
+        const bool loop = m_enableScanLoop;
+        const int interval = m_autoScanSelectedValue;
+        const int workers = m_threadCountSelectedValue;
+        const int inFlight = inFlightAddresses();
+        const double delay = m_threadDelay;
+        m_storedScan = scan;
+        applyScanSettings(false);
+        if (loop != m_enableScanLoop)
+            parts |= LoopPart;
+        if (interval != m_autoScanSelectedValue || workers != m_threadCountSelectedValue ||
+            inFlight != inFlightAddresses() || delay != m_threadDelay)
+            parts |= ScanPart;
+    }
+    return parts;
+}
+
+void PlaceService::catchUp() {
+    const QList<ScheduleModel> schedulesBefore = scheduleList();
+    const int parts = readStore();
+    if (!parts)
+        return;
+    Logger::log(QStringLiteral("设置已由其他进程修改, 已重新读取 (%1)").arg(parts));
+    if (parts & SchedulesPart)
+        followSchedules(schedulesBefore);
+    if (parts & UsagePart)
+        emit usageModeChanged(m_usageModel);
+    if (parts & PlacesPart)
+        emit placesChanged();
+    if (parts & SegmentsPart)
+        emit segmentsChanged();
+    if (parts & PoolsPart)
+        emit poolListChanged();
+    if (parts & TriggersPart)
+        emit triggerListChanged();
+    if (parts & SchedulesPart)
+        emit scheduleListChanged();
+    if (parts & LoopPart)
+        emit enableScanLoopChanged(m_enableScanLoop);
+    if (parts & ScanPart)
+        emit scanSettingsChanged();
+}
+
+void PlaceService::followSchedules(const QList<ScheduleModel> &before) {
+    if (!m_scheduleJobRunner || !m_initialised)
+        return;
+    QHash<QString, QString> codes; // id -> expression of the jobs that ran
+    for (const ScheduleModel &s : before)
+        codes.insert(s.id.value_or(QString()), s.scheduleCode.value_or(QString()));
+    QSet<QString> kept;
+    for (const ScheduleModel &schedule : scheduleList()) {
+        const QString id = schedule.id.value_or(QString());
+        kept.insert(id);
+        const auto ran = codes.constFind(id);
+        if (ran != codes.cend() && *ran == schedule.scheduleCode.value_or(QString()))
+            continue; // its job runs; a switch is read by each run
+        try {
+            m_scheduleJobRunner->startJob(schedule);
+        } catch (const std::exception &e) {
+            Logger::log(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ") +
+                        QString::fromUtf8(e.what()));
+        }
+    }
+    for (auto it = codes.cbegin(); it != codes.cend(); ++it)
+        if (!kept.contains(it.key()))
+            stopScheduleJob(it.key());
+}
+
 void PlaceService::transact(const std::function<void()> &change) {
+    const SettingsEdit edit;
+    catchUp();
+    const QString documentText = m_documentText;
+    const StoredScan scan = m_storedScan;
     const int usage = m_usageModel;
     const auto places = m_placeList;
     const auto current = m_currentPlace;
@@ -107,6 +265,8 @@ void PlaceService::transact(const std::function<void()> &change) {
     try {
         change();
     } catch (...) {
+        m_documentText = documentText;
+        m_storedScan = scan;
         m_usageModel = usage;
         m_placeList = places;
         m_currentPlace = current;
@@ -135,22 +295,41 @@ void PlaceService::setScheduleJobRunner(ScheduleJobRunner *runner) {
 }
 
 void PlaceService::loadScanSettings() {
-    m_autoScanSelectedValue = clamped(AppSettings::autoScanInterval, 1, 24 * 60, QStringLiteral("自动扫描间隔无效: "));
+    // A first start stores the defaults of those that have one.
+    AppSettings::autoScanInterval.get();
+    AppSettings::threadCount.get();
+    AppSettings::inFlightAddresses.get();
+    AppSettings::threadDelay.get();
+    m_storedScan = storedScan();
+    applyScanSettings(true);
+}
+
+void PlaceService::storeChangedScanSettings() {
+    m_storedScan = storedScan();
+}
+
+void PlaceService::applyScanSettings(bool atStart) {
+    const StoredScan &stored = m_storedScan;
+    m_enableScanLoop = stored.loop.value_or(AppSettings::enableLoop.defaultValue());
+    m_autoScanSelectedValue =
+        clamped(AppSettings::autoScanInterval, stored.interval, 1, 24 * 60, QStringLiteral("自动扫描间隔无效: "));
     // A hand-edited count of 0 or less would start no worker, and a scan would wait for ever.
     m_threadCountSelectedValue =
-        clamped(AppSettings::threadCount, 1, maximumThreadCount, QStringLiteral("线程个数无效: "));
+        clamped(AppSettings::threadCount, stored.threads, 1, maximumThreadCount, QStringLiteral("线程个数无效: "));
     setThreadCount(m_threadCountSelectedValue);
-    Logger::log(QStringLiteral("初始化线程个数:") + QString::number(m_threadCountSelectedValue));
-    setInFlightAddresses(
-        clamped(AppSettings::inFlightAddresses, 1, maximumInFlightAddresses, QStringLiteral("同时扫描的地址数无效: ")));
+    if (atStart)
+        Logger::log(QStringLiteral("初始化线程个数:") + QString::number(m_threadCountSelectedValue));
+    setInFlightAddresses(clamped(AppSettings::inFlightAddresses, stored.inFlight, 1, maximumInFlightAddresses,
+                                 QStringLiteral("同时扫描的地址数无效: ")));
 
-    const QString delay = AppSettings::threadDelay.get();
+    const QString delay = stored.delay.value_or(AppSettings::threadDelay.defaultValue());
     bool ok = false;
     const double seconds = delay.trimmed().toDouble(&ok);
     m_threadDelay = ok && std::isfinite(seconds) && seconds >= 0 ? seconds : 0.2;
     if (m_threadDelay != seconds)
         Logger::log(QStringLiteral("线程延迟无效: ") + delay + QStringLiteral(", 使用 ") + secondsText(m_threadDelay));
-    Logger::log(QStringLiteral("初始化线程延迟:") + secondsText(m_threadDelay));
+    if (atStart)
+        Logger::log(QStringLiteral("初始化线程延迟:") + secondsText(m_threadDelay));
 }
 
 void PlaceService::startScheduleJobs() {
@@ -182,7 +361,7 @@ AppSettingModel PlaceService::appSetting() const {
 void PlaceService::changeUsageMode(int mode) {
     transact([&] {
         m_usageModel = mode == 1 ? 1 : 0;
-        saveSettingConfig();
+        writeDocument();
     });
     emit usageModeChanged(m_usageModel);
 }
@@ -203,7 +382,7 @@ void PlaceService::changeCurrentPlace(const QString &placeId) {
             throw std::invalid_argument(QStringLiteral("no farm has the id %1").arg(placeId).toStdString());
         m_currentPlace = *it;
         Logger::log(QStringLiteral("placeId = ") + placeId + QStringLiteral("  place = ") + it->toString());
-        saveSettingConfig();
+        writeDocument();
         emit placesChanged();
         emit segmentsChanged(); // the current farm's segments are others now
     });
@@ -214,7 +393,7 @@ void PlaceService::changeCurrentPlace(const QString &placeId) {
 void PlaceService::doAddPlace(const Place &place) {
     transact([&] {
         m_placeList.append(place);
-        saveSettingConfig();
+        writeDocument();
         emit placesChanged();
     });
 }
@@ -222,9 +401,9 @@ void PlaceService::doAddPlace(const Place &place) {
 void PlaceService::doDelPlace(const Place &farm) {
     const Place place = farm; // it may be a record of the list it is removed from, and is read afterwards
     QStringList scheduleIds;
-    for (const ScheduleModel &schedule : getScheduleListByPlaceId(place.id))
-        scheduleIds << schedule.id.value_or(QString());
     transact([&] {
+        for (const ScheduleModel &schedule : getScheduleListByPlaceId(place.id))
+            scheduleIds << schedule.id.value_or(QString());
         if (m_currentPlace && m_currentPlace->id == place.id) {
             Logger::log(QStringLiteral("删除了已选择的场地, 将现有场置空"));
             m_currentPlace.reset();
@@ -232,7 +411,7 @@ void PlaceService::doDelPlace(const Place &farm) {
         m_placeList.removeIf([&](const Place &p) { return p.id == place.id; });
         m_networkSegmentMap.remove(place.id);
         // The farm itself first: were the triggers written first and the farm not, its triggers would be gone.
-        saveSettingConfig();
+        writeDocument();
         m_triggers.removeWhere([&](const TriggerModel &t) { return t.placeId == place.id; });
         m_schedules.removeWhere([&](const ScheduleModel &s) { return s.placeId == place.id; });
     });
@@ -255,7 +434,13 @@ void PlaceService::doDelPlace(const Place &farm) {
 }
 
 void PlaceService::saveSettingConfig() {
-    HiConstant::setSettingConfig(appSetting());
+    transact([this] { writeDocument(); });
+}
+
+void PlaceService::writeDocument() {
+    const AppSettingModel document = appSetting();
+    HiConstant::setSettingConfig(document);
+    m_documentText = document.toJsonText();
 }
 
 // --- segments ---
@@ -281,7 +466,7 @@ void PlaceService::addNetworkSegment(const Place &place, const QString &segment,
             entry.segmentList.emplace();
         entry.segmentList->append(Segment{true, segment, desc});
         m_networkSegmentMap.insert(place.id, entry);
-        saveSettingConfig();
+        writeDocument();
         emit segmentsChanged();
     });
 }
@@ -294,6 +479,10 @@ std::optional<QString> PlaceService::addSegmentWithAddresses(const Place &place,
         return invalid;
     const QString text = segment.trimmed();
     const QString description = desc.trimmed();
+    // The check, the addresses and the segment are one change: another process adding the same text waits, then
+    // finds it there.
+    const SettingsEdit edit;
+    catchUp();
     if (findSegment(place.id, text)) {
         Logger::log(QStringLiteral("网段已存在: ") + text);
         return QStringLiteral("网段已存在");
@@ -336,9 +525,12 @@ std::optional<QString> PlaceService::addSegmentWithAddresses(const Place &place,
 
 void PlaceService::delNetworkSegment(const QString &placeId, const QString &segmentText) {
     const QString segment = segmentText; // likewise read after its record is removed
-    const QString id = resolvePlaceId(placeId);
+    // The addresses go under the same lock: a segment of that text added meanwhile by another process keeps its own.
+    const SettingsEdit edit;
+    QString id;
     bool removed = false;
     transact([&] {
+        id = resolvePlaceId(placeId);
         const auto entry = m_networkSegmentMap.find(id);
         if (entry == m_networkSegmentMap.end() || !entry->segmentList)
             return;
@@ -347,7 +539,7 @@ void PlaceService::delNetworkSegment(const QString &placeId, const QString &segm
         if (it == list.end())
             return;
         list.erase(it);
-        saveSettingConfig();
+        writeDocument();
         removed = true;
     });
     if (!removed)
@@ -365,7 +557,7 @@ void PlaceService::enableSegment(const QString &placeId, const QString &segment,
         if (!found)
             return;
         found->enable = flag;
-        saveSettingConfig();
+        writeDocument();
         emit segmentsChanged();
     });
 }
@@ -513,6 +705,7 @@ void PlaceService::changeAutoScan(int minutes) {
     transact([&] {
         m_autoScanSelectedValue = minutes;
         AppSettings::autoScanInterval.set(minutes);
+        storeChangedScanSettings();
         emit scanSettingsChanged();
     });
 }
@@ -524,6 +717,7 @@ void PlaceService::changeAutoScanThreadCount(int count) {
         m_threadCountSelectedValue = count;
         Logger::log(QStringLiteral("默认扫描线程数修改为:") + QString::number(count));
         AppSettings::threadCount.set(count);
+        storeChangedScanSettings();
         emit scanSettingsChanged();
     });
 }
@@ -533,6 +727,7 @@ void PlaceService::changeThreadDelay(double seconds) {
         m_threadDelay = seconds;
         Logger::log(QStringLiteral("默认扫描线程延迟数修改为:") + secondsText(seconds));
         AppSettings::threadDelay.set(secondsText(seconds));
+        storeChangedScanSettings();
         emit scanSettingsChanged();
     });
 }
@@ -540,6 +735,7 @@ void PlaceService::changeThreadDelay(double seconds) {
 void PlaceService::updateScanLoop(bool flag) {
     transact([&] {
         AppSettings::enableLoop.set(flag);
+        storeChangedScanSettings();
         m_enableScanLoop = flag;
         emit enableScanLoopChanged(flag);
     });

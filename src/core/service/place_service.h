@@ -13,9 +13,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
+class QFileSystemWatcher;
 class ScanIpDao;
 
 // Runs the cron jobs of the sleep/wake schedules. The scheduler plugs in through
@@ -35,6 +37,10 @@ public:
 // schedules and the scan settings. Loads it at start-up and writes every change to the settings store at once.
 // A change that cannot be written (SettingsWriteError, or a password that cannot be sealed) throws, and the
 // configuration in memory stays as it was, so what the program shows is what the file holds. Main thread only.
+//
+// The window, rigwell-cli and its daemon may work on one store at the same time. Every change is a
+// read-modify-write under the store's lock (SettingsEdit): what the others stored is read first (and announced by
+// the signals below), the one change applies to it and is written before the lock goes, so no change is lost.
 class PlaceService : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +67,12 @@ public:
     // initSetting, then registers the service. Throws SettingsFormatError when a stored value cannot be read.
     void init();
     void initSetting();
+    // Follows changes that other processes make to the store (a file watch): the configuration is read again
+    // and the signals below tell what changed; the schedules' jobs follow theirs. The window and the daemon call
+    // it once started.
+    void followStoreChanges();
+    // Reads the store again now and announces what another process changed (the file watch calls it).
+    void reloadFromStore();
     // Plugs in the runner of the schedule jobs (null: none) and, once initialised, starts every stored schedule's
     // job on it. A runner that was plugged in before stops all its jobs.
     void setScheduleJobRunner(ScheduleJobRunner *runner);
@@ -100,6 +112,7 @@ public:
     // Removes the farm, its segments, its triggers, its schedules (their jobs stop) and its stored addresses.
     // Throws DbError after saving when the addresses could not be deleted.
     void doDelPlace(const Place &place);
+    // Writes the settings document again, as stored now.
     void saveSettingConfig();
 
     // --- segments --- (an empty placeId means the current farm)
@@ -157,17 +170,53 @@ signals:
     void scanSettingsChanged(); // interval, worker count or delay
 
 private:
-    // Runs one change of the configuration; when it throws, the configuration in memory is put back as it was.
+    // What a look at the store found changed.
+    enum Part {
+        UsagePart = 1,
+        PlacesPart = 2,
+        SegmentsPart = 4,
+        PoolsPart = 8,
+        TriggersPart = 16,
+        SchedulesPart = 32,
+        LoopPart = 64,
+        ScanPart = 128,
+    };
+    // The scan settings as stored (absent: not stored).
+    struct StoredScan {
+        std::optional<bool> loop;
+        std::optional<qint64> interval;
+        std::optional<qint64> threads;
+        std::optional<qint64> inFlight;
+        std::optional<QString> delay;
+        bool operator==(const StoredScan &other) const = default;
+    };
+
+    // Runs one change of the configuration as a read-modify-write of the store under its lock; when it throws,
+    // the configuration in memory is put back as it was before the change.
     void transact(const std::function<void()> &change);
+    // Takes in what the store holds now, announces what others changed and lets the schedules' jobs follow.
+    void catchUp();
+    // Reads the store into memory; returns the parts that differ from what was held.
+    int readStore();
+    void followSchedules(const QList<ScheduleModel> &before);
+    void writeDocument();
+    static StoredScan storedScan();
+    void applyScanSettings(bool atStart);
     QString resolvePlaceId(const QString &placeId) const;
     Segment *findSegment(const QString &placeId, const QString &segment);
     void loadScanSettings();
+    void storeChangedScanSettings();
     void startScheduleJobs();
     void stopScheduleJob(const QString &id);
 
     ScanIpDao *m_scanIpDao;
     ScheduleJobRunner *m_scheduleJobRunner = nullptr;
     bool m_initialised = false;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer m_reloadDelay; // the writes of another change come in bursts: one reading after the last
+
+    QString m_documentText; // the settings document's text as last read or written here
+    StoredScan m_storedScan;
 
     int m_usageModel = 0;
     std::optional<Place> m_currentPlace;

@@ -39,18 +39,29 @@ public:
 
     // Replaces the records with the stored ones and logs them when there are any.
     void load() {
-        m_items.clear();
-        const QJsonArray array = StoredArray::read(m_key);
-        for (const QJsonValue &item : array)
-            m_items.append(Codec::fromStored(item.toObject()));
+        reload();
         if (!m_items.isEmpty())
             Logger::log(QString::fromUtf8(m_logLabel) + logText());
     }
-    void store() const {
+    // Reads the stored records again (another process may have changed them); false, with nothing changed, when
+    // the store holds what this list last read or wrote.
+    bool reload() {
+        const QJsonArray array = StoredArray::read(m_key);
+        if (array == m_stored)
+            return false;
+        QList<T> items;
+        for (const QJsonValue &item : array)
+            items.append(Codec::fromStored(item.toObject()));
+        m_items = std::move(items);
+        m_stored = array;
+        return true;
+    }
+    void store() {
         QJsonArray array;
         for (const T &item : m_items)
             array.append(Codec::toStored(item));
         StoredArray::write(m_key, array);
+        m_stored = array;
     }
     QString logText() const {
         QJsonArray array;
@@ -92,4 +103,5 @@ private:
     const char *m_key;
     const char *m_logLabel;
     QList<T> m_items;
+    QJsonArray m_stored; // the array last read or written
 };
