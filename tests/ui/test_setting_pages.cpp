@@ -45,6 +45,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 namespace {
@@ -248,7 +250,6 @@ private slots:
         TriggerSheet sheet(*controller);
         QVERIFY(!sheet.poolBox()->isHidden());
         QVERIFY(sheet.temperatureField()->isHidden());
-        QCOMPARE(sheet.attributeBox()->width(), SettingWidgets::dropdownWidth);
 
         choose(sheet.attributeBox(), QStringLiteral("2"));
         QVERIFY(sheet.poolBox()->isHidden());
@@ -267,6 +268,33 @@ private slots:
         const TriggerModel stored = controller->visibleTriggers().last();
         QCOMPARE(rowTexts(warnings->table()->row(before)).value(1), controller->triggerDescription(stored));
         QCOMPARE(rowTexts(warnings->table()->row(before)).value(0), tr_(QStringLiteral("环境温度")));
+    }
+
+    // Every attribute and condition reads in full in its drop-down, in both languages.
+    void triggerSheetEntriesReadInFull_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("zh") << "zh";
+    }
+    void triggerSheetEntriesReadInFull() {
+        QFETCH(QString, language);
+        controller->changeLanguage(language);
+        TriggerSheet sheet(*controller);
+        sheet.resize(480, 360);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        for (QComboBox *box : {sheet.attributeBox(), sheet.conditionBox()}) {
+            QVERIFY(box->width() >= SettingWidgets::dropdownWidth);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = false;
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            for (int i = 0; i < box->count(); ++i)
+                QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) <= field.width(),
+                         qPrintable(box->itemText(i)));
+        }
+        controller->changeLanguage(QStringLiteral("en"));
     }
 
     void scheduleSheetBuildsItsDraftFromChipsPickerAndCount() {
@@ -414,12 +442,14 @@ private slots:
         QTRY_VERIFY(!window.uiPort().isSheetOpen(id));
     }
 
-    // The close button resets what the controller holds for the trigger and credential sheets.
+    // The close button resets what the controller holds for the trigger and credential sheets: the next trigger
+    // sheet opens as a fresh one, not on Pool with a temperature comparison.
     void closeButtonResetsTheSheetsChoices() {
         MainWindow window;
         window.show();
         SettingSheets::registerAll(window.uiPort(), *controller);
         controller->setSelectedAttribute(QStringLiteral("2"));
+        controller->setSelectedCondition(QStringLiteral("1"));
         controller->setCredentialMachineType(QStringLiteral("2"));
         for (const QLatin1String &id : {SheetId::triggerSheet, SheetId::loginCredentialsSettings}) {
             window.uiPort().openSheet(id);
@@ -429,7 +459,7 @@ private slots:
             QTRY_VERIFY(!window.uiPort().isSheetOpen(id));
         }
         QCOMPARE(controller->selectedAttribute(), QStringLiteral("1"));
-        QCOMPARE(controller->selectedCondition(), QStringLiteral("1"));
+        QCOMPARE(controller->selectedCondition(), QStringLiteral("4"));
         QCOMPARE(controller->credentialMachineType(), QStringLiteral("1"));
     }
 

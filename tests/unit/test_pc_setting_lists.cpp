@@ -189,9 +189,10 @@ private slots:
         QCOMPARE(trigger.triggerValue, std::optional<QString>(stored));
         QCOMPARE(trigger.enable, std::optional<bool>(true));
         QCOMPARE(f->controller->triggerDescription(trigger), description);
-        // The next sheet opens on Pool and Greater than.
+        // The next sheet opens as a fresh one: Pool and Not equal, never Pool with a temperature comparison.
         QCOMPARE(f->controller->selectedAttribute(), QStringLiteral("1"));
-        QCOMPARE(f->controller->selectedCondition(), QStringLiteral("1"));
+        QCOMPARE(f->controller->selectedCondition(), QStringLiteral("4"));
+        QCOMPARE(f->controller->selectedPoolIndex(), QStringLiteral("0"));
     }
 
     void aTemperatureReadsInTheUnitOfTheMoment() {

@@ -172,6 +172,8 @@ public:
     void setSelectedAttribute(const QString &key);
     void setSelectedCondition(const QString &key);
     void setSelectedPoolIndex(const QString &index);
+    // Back to what a fresh sheet shows (Pool, Not equal, the first profile), after a save or a close.
+    void resetTriggerChoices();
     void openTriggerSheet();
     // The temperature field's live check: required, then a number ("请输入数字").
     static std::optional<QString> triggerValueError(const QString &text);

@@ -124,6 +124,13 @@ void PcSettingController::setSelectedPoolIndex(const QString &index) {
     redraw({ViewRegion::triggerSheetPage});
 }
 
+void PcSettingController::resetTriggerChoices() {
+    m_selectedAttribute = QStringLiteral("1");
+    m_selectedCondition = QStringLiteral("4");
+    m_selectedPoolIndex = QStringLiteral("0");
+    redraw({ViewRegion::triggerSheetPage});
+}
+
 void PcSettingController::openTriggerSheet() {
     ui().openSheet(SheetId::triggerSheet);
     redraw({ViewRegion::triggerSheetPage});
@@ -189,10 +196,9 @@ bool PcSettingController::doAddTrigger(const QString &valueText) {
     if (!stored)
         return false;
     redraw({ViewRegion::warningSetting});
-    // The sheet opens next time on Pool and Greater than.
+    // The next sheet opens as a fresh one, never on a pool attribute with a temperature comparison.
     ui().closeSheet(SheetId::triggerSheet);
-    m_selectedAttribute = QStringLiteral("1");
-    m_selectedCondition = QStringLiteral("1");
+    resetTriggerChoices();
     return true;
 }
 

@@ -51,14 +51,13 @@ void registerAll(QtUiPort &ui, PcSettingController &controller) {
          }},
         {SheetId::triggerSheet,
          [settings, port] {
-             // Closing resets the sheet as a save does: the next one opens on Pool and Greater than.
+             // Closing resets the sheet as a save does: the next one opens as a fresh one.
              return SheetPage{QString::fromUtf8(TriggerSheet::titleKey),
                               new TriggerSheet(*settings),
                               {QSize(480, 360), QSize(600, 480)},
                               [settings, port] {
                                   port->closeSheet(SheetId::triggerSheet);
-                                  settings->setSelectedAttribute(QStringLiteral("1"));
-                                  settings->setSelectedCondition(QStringLiteral("1"));
+                                  settings->resetTriggerChoices();
                               }};
          }},
         {SheetId::scheduleSheet,

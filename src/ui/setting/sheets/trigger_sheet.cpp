@@ -28,6 +28,14 @@ void fillTranslated(QComboBox *box, const QList<KeyValueModel> &list) {
     box->setCurrentIndex(box->findData(chosen));
 }
 
+// At least the settings' drop-down width, and wider where an entry needs it ("Ambient Temperature"): the entries
+// are translated, so their width is known only once the language is.
+void fitToLongestEntry(QComboBox *box) {
+    box->setMinimumWidth(SettingWidgets::dropdownWidth);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // the two boxes share the wider width
+}
+
 } // namespace
 
 TriggerSheet::TriggerSheet(PcSettingController &controller, QWidget *parent)
@@ -47,13 +55,13 @@ TriggerSheet::TriggerSheet(PcSettingController &controller, QWidget *parent)
     m_attributeLabel = SettingWidgets::plainLabel(QString(), this);
     m_attribute = new QComboBox(this);
     m_attribute->setObjectName(QStringLiteral("attributeBox"));
-    m_attribute->setFixedWidth(SettingWidgets::dropdownWidth);
+    fitToLongestEntry(m_attribute);
     grid->addWidget(m_attributeLabel, 0, 0);
     grid->addWidget(m_attribute, 1, 0);
     m_conditionLabel = SettingWidgets::plainLabel(QString(), this);
     m_condition = new QComboBox(this);
     m_condition->setObjectName(QStringLiteral("conditionBox"));
-    m_condition->setFixedWidth(SettingWidgets::dropdownWidth);
+    fitToLongestEntry(m_condition);
     grid->addWidget(m_conditionLabel, 2, 0);
     grid->addWidget(m_condition, 3, 0);
     m_pool = new QComboBox(this);
