@@ -9,6 +9,7 @@
 #include "style/app_theme.h"
 #include "test_env.h"
 #include "ui_text.h"
+#include "widgets/sheet_frame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,6 +50,7 @@ class TestChangeIpSheet : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(rigwell::test::startServices());
+        AppTheme::applyFont(*qApp); // the program's own font: the sheet's room is measured in it
         ThemeManager::instance().applyStoredMode();
         SimFarmOptions options;
         options.segments = {farmNet + QStringLiteral(".1-3")};
@@ -114,6 +116,49 @@ private slots:
         QVERIFY(!sheet->segmentField()->isReadOnly());
         QCOMPARE(sheet->grid()->item(0, 0)->text(), QString());
         QCOMPARE(sheet->listenButton()->text(), tr_(QStringLiteral("开始监听")));
+    }
+
+    // "Is monitoring LED status" shows only while listening; the buttons stay where they are while the form's
+    // messages come and go, listening starts and the grid fills, so a click on "Listen start" never misses.
+    void buttonsStayInPlaceAndTheDescriptionFollowsListening() {
+        ChangeIpSheet *sheet = open(3);
+        QVERIFY(sheet);
+        SheetFrame *frame = window->uiPort().openedSheet(SheetId::changeIp);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        const QString monitoring = tr_(QStringLiteral("更换IP描述"));
+        QVERIFY(sheet->description()->text() != monitoring);
+        const QRect sheetAt = frame->geometry();
+        const auto placeOf = [frame](QWidget *button) { return QRect(button->mapTo(frame, QPoint()), button->size()); };
+        const QRect listenAt = placeOf(sheet->listenButton());
+        const QRect saveAt = placeOf(sheet->saveButton());
+        const auto buttonsStayed = [&] {
+            QTest::qWait(50); // the layout settles
+            QCOMPARE(frame->geometry(), sheetAt);
+            QCOMPARE(placeOf(sheet->saveButton()), saveAt);
+            QCOMPARE(placeOf(sheet->listenButton()).topLeft(), listenAt.topLeft());
+        };
+
+        sheet->manualBox()->click();
+        type(sheet->segmentField(), QStringLiteral("127.194.2.1-300"));
+        for (QLineEdit *field : {sheet->maskField(), sheet->gatewayField(), sheet->dns1Field(), sheet->dns2Field()})
+            type(field, QStringLiteral("x"));
+        QTRY_VERIFY(sheet->segmentMessage()->isVisible());
+        QVERIFY(sheet->maskMessage()->isVisible());
+        buttonsStayed();
+
+        sheet->manualBox()->click();
+        type(sheet->segmentField(), QStringLiteral("127.194.2.1-30"));
+        sheet->listenButton()->click();
+        QVERIFY(controller->changeIps().isListening());
+        QCOMPARE(sheet->description()->text(), monitoring);
+        QVERIFY(farm->setLed(farmNet + QStringLiteral(".3"), true));
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->grid()->item(0, 0)->text(), QStringLiteral("1"), 5000);
+        buttonsStayed();
+
+        sheet->listenButton()->click(); // Stop
+        QVERIFY(!controller->changeIps().isListening());
+        QVERIFY(sheet->description()->text() != monitoring);
+        buttonsStayed();
     }
 
     void oneMachineHasNoListenButton() {

@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kInset = 20;
@@ -40,7 +42,11 @@ ChangeIpSheet::ChangeIpSheet(PcHomeController &controller, QWidget *parent)
     layout->setSpacing(12);
 
     m_description = plainLabel(this);
+    m_description->setObjectName(QStringLiteral("changeIpDescription"));
     m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // Two lines whatever it says: another text when listening starts or ends never moves the form and buttons.
+    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 2);
     layout->addWidget(m_description);
 
     auto *middle = new QHBoxLayout;
@@ -132,6 +138,13 @@ void ChangeIpSheet::addField(FieldIndex index, QWidget *form, const QString &obj
     field.edit->setObjectName(objectName);
     field.message = plainLabel(form);
     field.message->setWordWrap(true);
+    field.message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // Each message has its room whether it shows or not (two lines under the range, one under the others): a
+    // message that comes as the operator types never makes the sheet taller and moves the buttons under the pointer.
+    field.message->setFixedHeight(field.message->fontMetrics().lineSpacing() * (index == Segment ? 2 : 1) + 2);
+    QSizePolicy keepRoom = field.message->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    field.message->setSizePolicy(keepRoom);
     field.message->hide();
     form->layout()->addWidget(field.label);
     form->layout()->addWidget(field.edit);
@@ -202,7 +215,24 @@ void ChangeIpSheet::redrawInputs() {
     showMessages();
 }
 
+QString ChangeIpSheet::descriptionKey() const {
+    // "Is monitoring LED status" only while the listeners run; before and after, what the operator does next.
+    if (m_controller.isListening())
+        return QStringLiteral("更换IP描述");
+    if (!m_controller.showsListenButton())
+        return QStringLiteral("填写新的IP地址后点击保存");
+    const QList<ChangeIpModel> &rows = m_controller.changeIpList();
+    const bool numbered = std::any_of(rows.cbegin(), rows.cend(), [](const ChangeIpModel &row) { return row.order; });
+    return numbered ? QStringLiteral("已按亮灯顺序编号, 点击保存更改这些机器的IP")
+                    : QStringLiteral("填写网段后点击开始监听, 再按编号顺序逐台打开机器的LED");
+}
+
+void ChangeIpSheet::redrawDescription() {
+    m_description->setText(tr_(descriptionKey()));
+}
+
 void ChangeIpSheet::redrawButtons() {
+    redrawDescription();
     const bool listening = m_controller.isListening();
     m_listen->setVisible(m_controller.showsListenButton());
     m_listen->setText(tr_(listening ? QStringLiteral("停止") : QStringLiteral("开始监听")));
@@ -210,6 +240,7 @@ void ChangeIpSheet::redrawButtons() {
 }
 
 void ChangeIpSheet::redrawGrid() {
+    redrawDescription();
     const QList<ChangeIpModel> &rows = m_controller.changeIpList();
     m_grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
@@ -226,7 +257,6 @@ void ChangeIpSheet::redrawGrid() {
 }
 
 void ChangeIpSheet::retranslate() {
-    m_description->setText(tr_(QStringLiteral("更换IP描述")));
     const QString labels[FieldCount] = {tr_(QStringLiteral("网段")), tr_(QStringLiteral("掩码")),
                                         tr_(QStringLiteral("网关")), QStringLiteral("DNS 1"), QStringLiteral("DNS 2")};
     for (int index = 0; index < FieldCount; ++index)

@@ -33,6 +33,7 @@ public:
     QTableWidget *grid() const { return m_grid; }
     QPushButton *listenButton() const { return m_listen; }
     QPushButton *saveButton() const { return m_save; }
+    QLabel *description() const { return m_description; }
 
 private:
     struct Field {
@@ -48,6 +49,9 @@ private:
     // The fields' messages show once the operator has typed in them or pressed a button.
     void touchAll();
     void showMessages();
+    // The line above the form: what the sheet is doing, or what the operator does next.
+    QString descriptionKey() const;
+    void redrawDescription();
     void redrawInputs();
     void redrawButtons();
     void redrawGrid();
