@@ -23,6 +23,29 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(const QColor &colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// The contrast of the text drawn in `area` of `image` against the background at the area's corner.
+double drawnContrast(const QImage &image, const QRect &area) {
+    const double background = luminance(image.pixelColor(area.topLeft() + QPoint(1, 1)));
+    double best = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double l = luminance(image.pixelColor(x, y));
+            best = qMax(best, (qMax(l, background) + 0.05) / (qMin(l, background) + 0.05));
+        }
+    return best;
+}
+
+} // namespace
 
 // The narrow layout inside the real window: when its bottom bar shows, that it keeps its state across the width
 // threshold, and what its pages show.
@@ -147,11 +170,73 @@ private slots:
         QVERIFY(!settings->segmentRow()->isVisible());
     }
 
-    void reportTabShowsEveryFarmsPowers() {
+    // The report is the current farm's: another farm made current shows its own chart, or none for a farm without
+    // machines, never the chart of the farm shown before.
+    void reportFollowsTheCurrentFarm() {
+        showAt(500, 800);
+        SettingViewModel &settings = compact()->settingViewModel();
+        const Place north = SettingViewModel::newPlace(QStringLiteral("North"));
+        const Place empty = SettingViewModel::newPlace(QStringLiteral("Empty"));
+        settings.addPlace(north);
+        settings.addPlace(empty);
+        settings.changeCurrentPlace(north.id);
+        QList<MachineLogModel> records;
+        for (int i = 0; i < 4; ++i) {
+            MachineLogModel r;
+            r.placeId = north.id;
+            r.ip = QStringLiteral("127.227.1.%1").arg(i + 1);
+            r.dna = QStringLiteral("north%1").arg(i);
+            r.ghsspd = QString::number(i * 50); // TH/s, as the records hold them
+            records << r;
+        }
+        DbService::to()->machineDao->saveBatchMachineLog(records);
+        compact()->homeViewModel().doInit(); // as after a scan from this layout
+        compact()->mainViewModel().onBottomNavTap(MainViewModel::Report);
+        ReportChartCard *card = compact()->reportPage()->chartCard();
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->report().total, 4);
+        QCOMPARE(card->legendTexts().last(), QStringLiteral(">= 150.0"));
+
+        settings.changeCurrentPlace(empty.id);
+        QVERIFY(card->report().isEmpty());
+        settings.changeCurrentPlace(north.id);
+        QCOMPARE(card->report().total, 4);
+    }
+
+    // The theme changed in the desktop layout while the report sat hidden in the narrow one: back in the narrow
+    // window its title, heading and legend read on what is behind them in the new theme, not in the last one's colours.
+    void reportTextsReadAfterAThemeChange_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("dark to light") << int(ThemeMode::Dark) << int(ThemeMode::Light);
+        QTest::newRow("light to dark") << int(ThemeMode::Light) << int(ThemeMode::Dark);
+    }
+    void reportTextsReadAfterAThemeChange() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const ThemeMode previous = ThemeManager::instance().mode();
+        ThemeManager::instance().setMode(ThemeMode(from));
         showAt(500, 800);
         compact()->mainViewModel().onBottomNavTap(MainViewModel::Report);
-        QVERIFY(compact()->reportPage()->isVisible());
-        QCOMPARE(compact()->reportPage()->chartCard()->report().total, 25);
+        ReportPage *report = compact()->reportPage();
+        QVERIFY(report->isVisible());
+        QVERIFY(!report->chartCard()->report().isEmpty());
+        showAt(1000, 800);
+        ThemeManager::instance().setMode(ThemeMode(to));
+        showAt(500, 800);
+        QVERIFY(report->isVisible());
+
+        const QImage image = report->grab().toImage();
+        QList<QWidget *> texts{report->findChild<QLabel *>(QStringLiteral("reportTitle")),
+                               report->findChild<QLabel *>(QStringLiteral("reportHeading"))};
+        for (int index = 0; index < 4; ++index)
+            texts << report->findChild<QLabel *>(QStringLiteral("legendLabel%1").arg(index));
+        for (QWidget *text : texts) {
+            QVERIFY(text);
+            const QRect area(text->mapTo(report, QPoint()), text->size());
+            QVERIFY2(drawnContrast(image, area) >= 4.5, qPrintable(text->objectName()));
+        }
+        ThemeManager::instance().setMode(previous);
     }
 };
 

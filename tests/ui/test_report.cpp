@@ -63,6 +63,7 @@ private slots:
     void cardDrawsTheClasses();
     void cardTextsFollowTheLanguage();
     void railReportFollowsTheCurrentFarm();
+    void aSmallShareIsWrittenBesideItsSection();
 };
 
 void ReportTest::cardDrawsTheClasses_data() {
@@ -171,6 +172,30 @@ void ReportTest::railReportFollowsTheCurrentFarm() {
     desktop->rail()->destinationButtons().at(PcNavigatorController::reportDestination)->click();
     QCOMPARE(card->report().classes.at(HashRateReport::Zero).count, 2);
     QCOMPARE(card->report().total, 3);
+}
+
+// A share too small for its section is written beside it in the card's text colour, so it reads whole; the others
+// stay on their sections in white.
+void ReportTest::aSmallShareIsWrittenBesideItsSection() {
+    ReportPage page;
+    page.resize(500, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QList<double> powers{0.0};
+    for (int i = 1; i < 40; ++i)
+        powers << 90.0 + i * 0.5;
+    ReportChartCard *card = page.chartCard();
+    card->setPowers(powers);
+    QApplication::processEvents();
+    const QList<QPieSlice *> slices = card->series()->slices();
+    QCOMPARE(slices.first()->label(), QStringLiteral("2.5%"));
+    QTRY_COMPARE(slices.first()->labelPosition(), QPieSlice::LabelOutside);
+    QVERIFY(slices.first()->isLabelVisible());
+    QVERIFY(slices.first()->labelColor() != QColor(Qt::white));
+    for (int index = 1; index < 4; ++index) {
+        QCOMPARE(slices.at(index)->labelPosition(), QPieSlice::LabelInsideHorizontal);
+        QCOMPARE(slices.at(index)->labelColor(), QColor(Qt::white));
+    }
 }
 
 RIGWELL_GUI_TEST_MAIN(ReportTest)

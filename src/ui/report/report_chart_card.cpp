@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QEasingCurve>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -26,8 +29,12 @@ constexpr int kDotSize = 16;
 // written on it.
 constexpr double kHoleRadius = 40.0;
 constexpr double kSectionRadius = 50.0;
-constexpr double kHoleSize = kHoleRadius / (kHoleRadius + kSectionRadius);
+constexpr double kHoleShare = kHoleRadius / (kHoleRadius + kSectionRadius); // of the ring's outer radius
 constexpr int kAnimationMs = 150;
+// The ring's diameter as a share of the chart, with room around it for a share written beside a section too small to
+// hold it. (The chart measures the hole in the same way, so the hole's share is scaled with it.)
+constexpr double kPieSize = 0.74;
+constexpr double kLabelArmFactor = 0.08;
 
 // Zero, low, middle, high.
 const QColor kClassColors[HashRateReport::ClassCount] = {QColor(0xF4, 0x43, 0x36), QColor(0xFF, 0x98, 0x00),
@@ -84,8 +91,8 @@ ReportChartCard::ReportChartCard(QWidget *parent) : QWidget(parent) {
     layout->addSpacing(20);
 
     m_series = new QPieSeries();
-    m_series->setHoleSize(kHoleSize);
-    m_series->setPieSize(0.95);
+    m_series->setHoleSize(kPieSize * kHoleShare);
+    m_series->setPieSize(kPieSize);
     // 0 degrees is twelve o'clock: the first class starts at the top and the rest follow clockwise.
     m_series->setPieStartAngle(0);
     m_series->setPieEndAngle(360);
@@ -125,6 +132,8 @@ ReportChartCard::ReportChartCard(QWidget *parent) : QWidget(parent) {
         m_legendLabels << label;
     }
     layout->addLayout(legend);
+    // Whether a share fits on its section depends on the ring's size.
+    connect(m_chart, &QChart::plotAreaChanged, this, &ReportChartCard::placeLabels);
 
     retranslate();
     applyTheme();
@@ -161,14 +170,41 @@ void ReportChartCard::retranslate() {
     m_heading->setText(tr_(QStringLiteral("算力分布")));
 }
 
-void ReportChartCard::applyTheme() {
+QColor ReportChartCard::textColor() {
     const ColorScheme &scheme = ThemeManager::instance().scheme();
-    QPalette palette = m_content->palette();
-    palette.setColor(QPalette::WindowText, scheme.dark ? scheme.onSurface : QColor(Qt::black));
-    m_heading->setPalette(palette);
+    return scheme.dark ? scheme.onSurface : QColor(Qt::black);
+}
+
+void ReportChartCard::applyTheme() {
+    // A colour of their own in a style sheet, not a palette: a palette set on a label is put back to an earlier one
+    // when the application's style sheet changes with the theme while the page is hidden, which left the light
+    // theme's white card with the dark theme's pale text.
+    const QString sheet = QStringLiteral("color: %1;").arg(textColor().name());
+    m_heading->setStyleSheet(sheet);
     for (QLabel *label : std::as_const(m_legendLabels))
-        label->setPalette(palette);
+        label->setStyleSheet(sheet);
+    placeLabels();
     update();
+}
+
+void ReportChartCard::placeLabels() {
+    const QList<QPieSlice *> slices = m_series->slices();
+    if (slices.size() != HashRateReport::ClassCount)
+        return;
+    const QRectF plot = m_chart->plotArea();
+    const double outer = qMin(plot.width(), plot.height()) / 2 * kPieSize;
+    for (int index = 0; index < HashRateReport::ClassCount; ++index) {
+        QPieSlice *slice = slices.at(index);
+        const HashRateReport::PowerClass &powerClass = m_report.classes.at(index);
+        // Written across the section when the section's arc at the middle of the ring, and the ring itself, are
+        // wider than the text; otherwise beside the section, in the card's text colour, so it reads whole.
+        const int textWidth = QFontMetrics(slice->labelFont()).horizontalAdvance(powerClass.percentText) + 6;
+        const double arc = 2 * M_PI * outer * (1 + kHoleShare) / 2 * powerClass.percent / 100;
+        const bool inside = outer > 0 && arc >= textWidth && outer * (1 - kHoleShare) >= textWidth;
+        slice->setLabelPosition(inside ? QPieSlice::LabelInsideHorizontal : QPieSlice::LabelOutside);
+        slice->setLabelColor(inside ? QColor(Qt::white) : textColor());
+        slice->setLabelArmLengthFactor(kLabelArmFactor);
+    }
 }
 
 void ReportChartCard::showReport() {
@@ -188,8 +224,6 @@ void ReportChartCard::showReport() {
             // A cosmetic pen of width 0 is one device pixel wide at any size: the hairline border.
             slice->setPen(QPen(QColor(Qt::black), 0));
             slice->setExplodeDistanceFactor(0);
-            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-            slice->setLabelColor(Qt::white);
             slice->setLabelFont(pixelFont(font(), kSmallPixelSize, true));
             m_series->append(slice);
         }
@@ -204,6 +238,7 @@ void ReportChartCard::showReport() {
         slice->setLabelVisible(powerClass.count > 0);
         m_legendLabels.at(index)->setText(powerClass.legend);
     }
+    placeLabels();
     update();
 }
 

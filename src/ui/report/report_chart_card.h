@@ -37,9 +37,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Black on the light theme's white card, the on-surface colour on the dark theme's surface.
+    static QColor textColor();
     void retranslate();
     void applyTheme();
     void showReport();
+    // Each share on its section where it fits, else beside it.
+    void placeLabels();
 
     HashRateReport m_report;
     QWidget *m_content = nullptr;

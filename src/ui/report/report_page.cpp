@@ -49,7 +49,7 @@ ReportPage::ReportPage(QWidget *parent) : QWidget(parent) {
     m_topBar = new QWidget(this);
     m_topBar->setObjectName(QStringLiteral("reportTopBar"));
     m_topBar->setFixedHeight(kTopBarHeight);
-    m_topBar->setAutoFillBackground(true);
+    m_topBar->setAttribute(Qt::WA_StyledBackground);
     // Elevation 4: a soft shadow under the bar.
     auto *shadow = new QGraphicsDropShadowEffect(m_topBar);
     shadow->setBlurRadius(8);
@@ -93,12 +93,10 @@ void ReportPage::retranslate() {
 
 void ReportPage::applyTheme() {
     const ColorScheme &scheme = ThemeManager::instance().scheme();
-    QPalette palette = m_topBar->palette();
-    // The bar in the inverse-primary colour, on-primary where a scheme has none.
+    // The bar in the inverse-primary colour, on-primary where a scheme has none. Inverse-primary is light in the
+    // light theme and dark in the dark one, so on-surface reads on it in both. A style sheet rather than a palette,
+    // which a theme change made while the page is hidden would put back to the last theme's.
     const QColor bar = scheme.inversePrimary.isValid() ? scheme.inversePrimary : scheme.onPrimary;
-    palette.setColor(QPalette::Window, bar);
-    // Inverse-primary is light in the light theme and dark in the dark one, so on-surface reads on it in both.
-    palette.setColor(QPalette::WindowText, scheme.onSurface);
-    m_topBar->setPalette(palette);
-    m_title->setPalette(palette);
+    m_topBar->setStyleSheet(QStringLiteral("QWidget#reportTopBar { background-color: %1; } QLabel { color: %2; }")
+                                .arg(bar.name(), scheme.onSurface.name()));
 }

@@ -40,8 +40,21 @@ HomeViewModel::HomeViewModel(MachineLogDao *machineDao, PlaceService *place, UiP
         if (m_place->currentPlaceId() == m_shownPlaceId)
             return;
         clearSelection();
+        readPowers();
         loadData(false, m_searchText);
     });
+}
+
+void HomeViewModel::readPowers() {
+    // The report is the current farm's, as the list is: another farm made current shows its own distribution, and
+    // a farm without machines none, never the chart of the farm shown before. A failed read keeps the last one.
+    const QString placeId = m_place->currentPlaceId();
+    try {
+        m_powers = placeId.isEmpty() ? QList<double>() : m_machineDao->getPowerAscByPlace(placeId);
+        m_ranges = HashRateReport::calculateRanges(m_powers);
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("查询算力失败: ") + QString::fromUtf8(error.what()));
+    }
 }
 
 void HomeViewModel::notify(std::initializer_list<QLatin1String> regions) {
@@ -50,15 +63,8 @@ void HomeViewModel::notify(std::initializer_list<QLatin1String> regions) {
 }
 
 void HomeViewModel::doInit() {
-    const QList<MachineLogModel> firstPage = loadData(false, m_searchText);
-    if (!firstPage.isEmpty()) {
-        try {
-            m_powers = m_machineDao->getAllPowerAsc();
-            m_ranges = HashRateReport::calculateRanges(m_powers);
-        } catch (const std::exception &error) {
-            Logger::log(QStringLiteral("查询算力失败: ") + QString::fromUtf8(error.what()));
-        }
-    }
+    readPowers();
+    loadData(false, m_searchText);
     notify({ViewRegion::machineList, ViewRegion::checkMachineList, ViewRegion::chart, ViewRegion::report});
     emit barsChanged();
 }

@@ -31,7 +31,7 @@ public:
 
     HomeViewModel(MachineLogDao *machineDao, PlaceService *place, UiPort *ui, QObject *parent = nullptr);
 
-    // Page 1 and, when it holds machines, the report data of every farm; every region redraws.
+    // Page 1 and the report data of the current farm; every region redraws.
     void doInit();
     // Page pageIndex + 1 appended (loadMore) or page 1 in place of the list; a failed query keeps the list.
     QList<MachineLogModel> loadData(bool loadMore, const QString &searchContent = QString());
@@ -77,6 +77,8 @@ signals:
 
 private:
     void clearSelection();
+    // The current farm's hash rates for the report.
+    void readPowers();
     void notify(std::initializer_list<QLatin1String> regions);
 
     MachineLogDao *m_machineDao;
