@@ -9,6 +9,8 @@ packages=(
     xvfb xauth fonts-noto-cjk
     # the tests read exported workbooks back with a spreadsheet reader that is not ours
     python3-openpyxl
+    # the web console's auto-login page is opened in a real browser (headless) by the tests
+    chromium
     # clang builds, libFuzzer with its sanitizer runtimes, symbolized reports, formatting
     clang libclang-rt-14-dev llvm clang-format
 )

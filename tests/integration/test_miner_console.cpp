@@ -12,6 +12,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 // Opening a miner's web console against minersim's web servers. The fake port stands in for the browser: the test
 // then does what the browser would, posting the auto-login form or loading the console address, and asks the
@@ -54,6 +58,38 @@ class TestMinerConsole : public QObject {
             return std::nullopt;
         return opened.result();
     }
+    // Headless Chromium, when installed.
+    static QString chromium() {
+        for (const char *name : {"chromium", "chromium-browser"})
+            if (const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name)); !path.isEmpty())
+                return path;
+        return {};
+    }
+    // Loads `url` in headless Chromium with an empty profile of its own, lets the page's timers run (the auto-login
+    // form submits itself 50 ms after loading) and returns the page the browser ended on; empty when it did not end
+    // within a minute.
+    static QString loadInChromium(const QString &program, const QUrl &url) {
+        QTemporaryDir profile;
+        QProcess browser;
+        browser.setProgram(program);
+        browser.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                              QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
+                              QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                              QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                              QStringLiteral("--user-data-dir=") + profile.path(),
+                              QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
+                              url.toString(QUrl::FullyEncoded)});
+        browser.setStandardInputFile(QProcess::nullDevice());
+        browser.setStandardErrorFile(QProcess::nullDevice());
+        browser.start();
+        if (!browser.waitForFinished(60000)) {
+            browser.kill();
+            browser.waitForFinished(5000);
+            return {};
+        }
+        return QString::fromUtf8(browser.readAllStandardOutput());
+    }
+    QStringList alerts() const { return ui.calls.filter(QRegularExpression(QStringLiteral("^alert:"))); }
     static QString logText() {
         QFile file(QStringLiteral("./log_file1.txt"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -125,7 +161,19 @@ private slots:
         }
         const SimMinerState miner = firstOf(kind == Q905 ? SimMinerKind::TesselQ905 : SimMinerKind::Tessel);
         QVERIFY(miner.isValid());
-        QCOMPARE(open(miner.ip, kind == NoCpu ? QString() : miner.cpu), std::optional<bool>(true));
+        // What the web client prints to the console is read too: the login it tries carries the password.
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { printed << text; });
+        const std::optional<bool> opened = open(miner.ip, kind == NoCpu ? QString() : miner.cpu);
+        qInstallMessageHandler(previous);
+        QCOMPARE(opened, std::optional<bool>(true));
+        QVERIFY(!printed.isEmpty());
+        for (const QString &line : std::as_const(printed)) {
+            QVERIFY2(!line.contains(QUrl::toPercentEncoding(password)) && !line.contains(password), qPrintable(line));
+            QVERIFY2(!line.contains(digest(password)), qPrintable(line));
+        }
 
         if (kind == Q905) {
             QCOMPARE(ui.openedUrls.size(), 1);
@@ -146,11 +194,88 @@ private slots:
             QCOMPARE(dashboard.statusCode, 200);
             QTRY_VERIFY(!QFile::exists(page));
         }
-        QCOMPARE(farm->state(miner.ip).webLogins, 1);
+        // Once when the login was tried before the browser was given it, once from the browser.
+        QCOMPARE(farm->state(miner.ip).webLogins, 2);
         const QString log = logText();
         QVERIFY(!log.contains(password));
         QVERIFY(!log.contains(digest(password)));
-        QVERIFY(ui.messages.isEmpty());
+        QVERIFY(alerts().isEmpty());
+    }
+
+    // A miner that refuses the login, or whose web server does not answer: nothing opens on an error page, and the
+    // operator reads why.
+    void refusedOrSilentMinerTellsTheOperator_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("served"); // false: nothing listens at the address
+        QTest::addColumn<QString>("reason");
+        const QString refused = QStringLiteral("矿机拒绝了登录, 请在设置的登录凭证中检查用户名和密码");
+        const QString silent = QStringLiteral("矿机网页没有应答: @url");
+        QTest::newRow("ordinary, wrong login") << int(Ordinary) << true << refused;
+        QTest::newRow("Q905, wrong login") << int(Q905) << true << refused;
+        QTest::newRow("ordinary, no web server") << int(Ordinary) << false << silent;
+        QTest::newRow("Q905, no web server") << int(Q905) << false << silent;
+    }
+    void refusedOrSilentMinerTellsTheOperator() {
+        QFETCH(int, kind);
+        QFETCH(bool, served);
+        QFETCH(QString, reason);
+        SimFarmOptions options;
+        options.tesselPercent = 50;
+        options.q905Percent = 50;
+        options.webPassword = QStringLiteral("not-the-factory-one");
+        QVERIFY(startFarm(options));
+        const SimMinerState miner = firstOf(kind == Q905 ? SimMinerKind::TesselQ905 : SimMinerKind::Tessel);
+        const QString ip = served ? miner.ip : QStringLiteral("127.213.7.200");
+
+        QCOMPARE(open(ip, miner.cpu), std::optional<bool>(false));
+        QVERIFY(ui.openedFiles.isEmpty());
+        QVERIFY(ui.openedUrls.isEmpty());
+        QCOMPARE(alerts(), QStringList{QStringLiteral("alert:无法打开矿机网页|") + reason});
+        if (served)
+            QCOMPARE(farm->state(ip).webLogins, 0);
+        QVERIFY(logText().contains(QStringLiteral("打开外部浏览器异常，ip: ") + ip));
+    }
+
+    // The page and the console address in a real browser: headless Chromium runs the auto-login page's script (or
+    // loads the Q905 console address), and the miner of each board kind counts the login, a login full of markup
+    // and non-ASCII characters included.
+    void realBrowserLogsIn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("ordinary board, auto-login page") << int(Ordinary) << "Tessel dashboard";
+        QTest::newRow("Q905 board, console address") << int(Q905) << "Tessel Q905 console";
+    }
+    void realBrowserLogsIn() {
+        QFETCH(int, kind);
+        QFETCH(QString, landing);
+        const QString program = chromium();
+        if (program.isEmpty())
+            QSKIP("chromium was not found on PATH (Debian package chromium; scripts/install-deps.sh installs it)");
+        const QString user = QStringLiteral("op\"<b>&'x");
+        const QString password = QStringLiteral("p&w=\"/><script>1</script> +%#密");
+        SimFarmOptions options;
+        options.tesselPercent = 50;
+        options.q905Percent = 50;
+        options.webUser = user;
+        options.webPassword = password;
+        QVERIFY(startFarm(options));
+        LoginCredentialsModel stored;
+        stored.machineType = QStringLiteral("1");
+        stored.username = user;
+        stored.password = password;
+        logins().saveLoginCredentials(stored);
+        consoles().setPageLifetimeMs(60000); // the browser reads the page long after the fake port had it
+        const SimMinerState miner = firstOf(kind == Q905 ? SimMinerKind::TesselQ905 : SimMinerKind::Tessel);
+        QCOMPARE(open(miner.ip, miner.cpu), std::optional<bool>(true));
+        consoles().setPageLifetimeMs(300);
+        QCOMPARE(farm->state(miner.ip).webLogins, 1); // the opener's own try
+
+        const QUrl target = kind == Q905 ? ui.openedUrls.value(0) : QUrl::fromLocalFile(ui.openedFiles.value(0));
+        const QString page = loadInChromium(program, target);
+        QVERIFY2(page.contains(landing), qPrintable(QStringLiteral("the browser ended on: ") + page.left(600)));
+        QCOMPARE(farm->state(miner.ip).webLogins, 2);
+        if (kind != Q905)
+            QFile::remove(target.toLocalFile());
     }
 
     // A Q905 board whose challenge cannot be had: nothing opens, the reason is logged, the operator is told.
@@ -178,9 +303,9 @@ private slots:
 
         QCOMPARE(open(ip, QStringLiteral("Q905")), std::optional<bool>(false));
         QVERIFY(ui.openedUrls.isEmpty());
-        QCOMPARE(ui.messages.size(), 1);
-        QCOMPARE(ui.messages.first().key, QStringLiteral("无法打开矿机网页"));
-        QCOMPARE(ui.messages.first().params.value(0).second, ip);
+        QCOMPARE(alerts(), QStringList{QStringLiteral("alert:无法打开矿机网页|") +
+                                       (reply.isEmpty() ? QStringLiteral("矿机网页没有应答: @url")
+                                                        : QStringLiteral("矿机的登录随机数无法读取"))});
         QVERIFY(logText().contains(QStringLiteral("打开外部浏览器异常，ip: ") + ip + QStringLiteral("  异常信息: ") +
                                    reason));
     }
@@ -207,8 +332,7 @@ private slots:
         QCOMPARE(open(ordinary.ip, ordinary.cpu), std::optional<bool>(false));
         QCOMPARE(ui.openedFiles.size(), 1);
         QVERIFY(!QFile::exists(ui.openedFiles.first()));
-        QCOMPARE(ui.messages.size(), 2);
-        QCOMPARE(ui.messages.last().key, QStringLiteral("无法打开矿机网页"));
+        QCOMPARE(alerts(), QStringList(2, QStringLiteral("alert:无法打开矿机网页|没有可用的浏览器")));
     }
 
     // A page the program could not remove before it ended goes when it starts again.

@@ -3,22 +3,32 @@
 #include "miner/web_client.h"
 #include "model/login_credentials_model.h"
 #include "port/home_services.h"
+#include "port/ui_port.h"
 
 #include <QFuture>
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 // Why a Q905 board's login challenge could not be had; what() is the log text.
 class ConsoleLoginError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ConsoleLoginError(const QString &reason, bool noAnswer = false)
+        : std::runtime_error(reason.toStdString()), m_noAnswer(noAnswer) {}
+    // True when no HTTP answer came at all (refused, timed out), not a bad one.
+    bool noAnswer() const { return m_noAnswer; }
+
+private:
+    bool m_noAnswer;
 };
 
 // Opens one machine's own web console in the browser, already logged in, with the stored login of Tessel
 // machines (else the factory login). An ordinary board (or one without a CPU type) gets a local page that posts
 // the login to its "/dashboard.cgi"; a Q905 board is sent to its web server with a token made from its
-// challenge. Failures are logged and the operator is told; the password and its hash never reach the log.
+// challenge. The login is tried with the miner first, so a miner that refuses it or does not answer is told to the
+// operator with its reason instead of a browser opening on an error page. Failures are logged and the operator is
+// told why; the password and its hash never reach the log.
 class MinerConsoleOpener : public QObject {
     Q_OBJECT
 public:
@@ -40,9 +50,23 @@ public:
     void setPageLifetimeMs(int ms) { m_pageLifetimeMs = ms; }
 
 private:
+    // Why the console could not be opened: what the operator reads and what the log keeps.
+    struct Failure {
+        UiText reason;
+        QString logText;
+    };
+
     LoginCredentialsModel login() const;
-    bool openAutoLoginPage(const QString &ip, const LoginCredentialsModel &login, QString *error);
-    void failed(const QString &ip, const QString &error);
+    QFuture<WebResponse> send(const WebRequest &request);
+    // The miner's answer to the login the browser is about to send: nothing when it let the login in.
+    std::optional<Failure> judgeLogin(const QString &ip, const WebResponse &response) const;
+    QFuture<bool> openOrdinaryBoard(const QString &ip, const LoginCredentialsModel &credentials);
+    QFuture<bool> openQ905Board(const QString &ip, const LoginCredentialsModel &credentials);
+    // Writes the page and hands it to the browser; nothing when it was handed over.
+    std::optional<Failure> openAutoLoginPage(const QString &ip, const LoginCredentialsModel &login);
+    bool openConsole(const QString &ip, const QString &token);
+    // Logs the failure and tells the operator; false, for the caller to return.
+    bool failed(const QString &ip, const Failure &failure);
 
     HomeServices m_services;
     std::unique_ptr<WebClient> m_web;

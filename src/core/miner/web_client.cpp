@@ -39,6 +39,12 @@ QByteArray headerText(const QList<std::pair<QByteArray, QByteArray>> &headers) {
     return text;
 }
 
+// The address as the console shows it: without its query when the request carries a login.
+QString shownUrl(const WebRequest &request) {
+    return request.secret ? request.url.adjusted(QUrl::RemoveQuery).toString() + QStringLiteral(" <query withheld>")
+                          : request.url.toString();
+}
+
 bool isConnectionError(QNetworkReply::NetworkError error) {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
@@ -149,9 +155,9 @@ void WebReply::startAttempt() {
         request.setRawHeader(name, value);
     // The attempt number travels with the request, as "retryCount".
     request.setAttribute(QNetworkRequest::User, m_retryCount);
-    qCInfo(webClientLog).noquote() << "*** Request ***" << m_request.method << m_request.url.toString()
-                                   << "retryCount:" << m_retryCount << headerText(m_request.headers)
-                                   << "\n  body:" << preview(m_request.body);
+    qCInfo(webClientLog).noquote() << "*** Request ***" << m_request.method << shownUrl(m_request)
+                                   << "retryCount:" << m_retryCount << headerText(m_request.headers) << "\n  body:"
+                                   << (m_request.secret ? QByteArray("<withheld>") : preview(m_request.body));
 
     QNetworkAccessManager *manager = m_client->m_manager;
     m_reply = m_request.method == "GET" && m_request.body.isEmpty()
@@ -207,10 +213,10 @@ void WebReply::onAttemptFinished() {
     }
 
     if (response.error == WebError::None) {
-        qCInfo(webClientLog).noquote() << "*** Response ***" << m_request.url.toString() << response.statusCode
+        qCInfo(webClientLog).noquote() << "*** Response ***" << shownUrl(m_request) << response.statusCode
                                        << headerText(response.headers) << "\n  body:" << preview(response.body);
     } else {
-        qCInfo(webClientLog).noquote() << "*** Error ***" << m_request.url.toString() << errorName(response.error)
+        qCInfo(webClientLog).noquote() << "*** Error ***" << shownUrl(m_request) << errorName(response.error)
                                        << response.errorText;
     }
 

@@ -36,6 +36,8 @@ struct WebRequest {
     QUrl url;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body; // kept whole so that a retry sends the same bytes again
+    // The body or the query carries a login (a password, a token made from one): the console shows neither.
+    bool secret = false;
 };
 
 struct WebResponse {
