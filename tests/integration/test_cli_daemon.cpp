@@ -1,20 +1,53 @@
 #include "app/app_settings.h"
 #include "cli_run.h"
+#include "controller/pc_home_controller.h"
+#include "controller/schedule_jobs.h"
+#include "engine/auto_scan_timer.h"
+#include "fake_ui_port.h"
 #include "farm_fixture.h"
 #include "test_env.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <csignal>
 
 // rigwell-cli daemon on this process's settings: the line it starts with says what it runs, and a stop signal ends
-// it cleanly.
+// it cleanly. The daemon, the window and rigwell-cli share one store: what one changes the others see, and the
+// schedules run in one of them only.
 class TestCliDaemon : public QObject {
     Q_OBJECT
 
     static ScheduleModel schedule(const QString &id) {
         return {id, PlaceService::to()->currentPlaceId(), "1", "07:05", QStringList{"1"}, 3, true, "5 7 * * 1"};
+    }
+
+    // A daemon started in a folder of its own (its log is there), with what it printed until `until` appeared (or
+    // 15 s went by).
+    static QString startDaemon(QProcess &daemon, const QString &folder, const QString &until) {
+        daemon.setWorkingDirectory(folder);
+        daemon.start(RIGWELL_CLI_BIN, {"daemon"});
+        if (!daemon.waitForStarted(5000))
+            return {};
+        daemon.closeWriteChannel();
+        QString out;
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(until) && clock.elapsed() < 15000 && daemon.state() == QProcess::Running) {
+            daemon.waitForReadyRead(200);
+            out += QString::fromUtf8(daemon.readAllStandardOutput());
+        }
+        return out;
+    }
+    static bool stop(QProcess &daemon) {
+        ::kill(pid_t(daemon.processId()), SIGTERM);
+        return daemon.waitForFinished(5000) && daemon.exitCode() == 0;
+    }
+    static QString logIn(const QString &folder) {
+        QFile file(folder + QStringLiteral("/log_file1.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     // Where the probe would go: the command line and its daemon must never come here.
@@ -78,6 +111,75 @@ private slots:
         out += QString::fromUtf8(daemon.readAllStandardOutput());
         QVERIFY2(out.contains(QStringLiteral("stopped by signal %1").arg(signalNumber)), qPrintable(out));
         QVERIFY2(!probeTarget.waitForNewConnection(0), "the daemon sent the start-up probe");
+    }
+
+    // A running program sees what rigwell-cli changes without a restart, and its own changes keep the command
+    // line's.
+    void followsWhatRigwellCliChanges() {
+        PlaceService *place = PlaceService::to();
+        place->followStoreChanges();
+        QSignalSpy segments(place, &PlaceService::segmentsChanged);
+        QSignalSpy places(place, &PlaceService::placesChanged);
+        QCOMPARE(runCli({"segment", "add", "127.0.8.1-4"}, 15000).exitCode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(segments.count() > 0, 10000);
+        QVERIFY(place->currentEnableSegment().contains(QStringLiteral("127.0.8.1-4")));
+
+        QCOMPARE(runCli({"farm", "add", "Annex"}, 15000).exitCode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(places.count() > 0, 10000);
+        QCOMPARE(place->placeList().last().placeName, QStringLiteral("Annex"));
+        // The segment is switched here: the farm and the segment the command line added stay.
+        place->enableSegment(QString(), QStringLiteral("127.0.8.1-4"), false);
+        QVERIFY(runCli({"farm", "list"}, 15000).out.contains(QStringLiteral("  Annex  ")));
+        QVERIFY(runCli({"segment", "list"}, 15000).out.contains(QStringLiteral("disabled  127.0.8.1-4")));
+    }
+
+    // A second daemon on the same store runs no schedule: it says which process does, and stands by.
+    void aSecondDaemonStandsBy() {
+        PlaceService *place = PlaceService::to();
+        place->updateScanLoop(false);
+        for (const ScheduleModel &s : place->scheduleList())
+            place->delSchedule(*s.id);
+        place->addSchedule(schedule(QStringLiteral("once")));
+        QTemporaryDir firstFolder, secondFolder;
+        QProcess first, second;
+        QVERIFY(startDaemon(first, firstFolder.path(), "1 schedule(s)").contains("1 schedule(s)"));
+        const QString holder = QStringLiteral("rigwell-cli daemon (pid %1)").arg(first.processId());
+        const QString out = startDaemon(second, secondFolder.path(), holder);
+        QVERIFY2(out.startsWith(QStringLiteral("rigwell-cli daemon: standing by")), qPrintable(out));
+        QVERIFY2(out.contains(holder), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("schedule(s)")));
+        QVERIFY(stop(second));
+        QVERIFY(stop(first));
+        QVERIFY(logIn(firstFolder.path()).contains(QStringLiteral("调度器已启动: once")));
+        const QString secondLog = logIn(secondFolder.path());
+        QVERIFY(!secondLog.contains(QStringLiteral("调度器已启动")));
+        QVERIFY(secondLog.contains(QStringLiteral("计划任务和自动扫描已由 ") + holder));
+    }
+
+    // A window beside the program that runs the work shows who runs it, and takes the work over when it ends.
+    void theWorkMovesWhenItsProcessEnds() {
+        PlaceService *place = PlaceService::to();
+        place->updateScanLoop(true);
+        FakeUiPort ui;
+        PcHomeController running(HomeServices::registered(&ui));
+        running.onInit();
+        QVERIFY(running.scheduleJobs().holdsRunLock());
+        PcHomeController beside(HomeServices::registered(&ui));
+        beside.scheduleJobs().setLockRetryMs(20);
+        beside.onInit();
+        QVERIFY(beside.scheduleJobs().runsElsewhere());
+        QVERIFY(!beside.autoScan().isActive());
+        QCOMPARE(place->scheduleJobRunner(), &running.scheduleJobs());
+        QCOMPARE(ui.messages.last().key, QStringLiteral("计划任务和自动扫描由 @holder 运行"));
+        QCOMPARE(ui.messages.last().params.first().second, ScheduleJobs::thisProcess());
+
+        running.onClose();
+        QTRY_VERIFY(beside.scheduleJobs().holdsRunLock());
+        QVERIFY(beside.autoScan().isActive());
+        QCOMPARE(place->scheduleJobRunner(), &beside.scheduleJobs());
+        QCOMPARE(beside.scheduleJobs().jobIds(), QStringList{QStringLiteral("once")});
+        beside.onClose();
+        place->updateScanLoop(false);
     }
 
     void unexpectedArgumentIsRefused() {

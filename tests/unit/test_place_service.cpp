@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -68,6 +71,46 @@ public:
     }
     QStringList started, stopped;
 };
+
+// Changes the store as another process does: it reads the file, makes its change and renames a new file over the
+// old one.
+void writeAsAnotherProcess(const std::function<void(QSettings &)> &change) {
+    static int writes = 0;
+    const QString file = HiCache::getInstance()->fileName();
+    const QString copy = file + QStringLiteral(".other%1").arg(++writes); // a name this process never opened
+    QVERIFY(QFile::copy(file, copy));
+    {
+        QSettings other(copy, QSettings::IniFormat);
+        change(other);
+        other.sync();
+        QCOMPARE(other.status(), QSettings::NoError);
+    }
+    QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+}
+
+// Another process's farm "Elsewhere" with segment 127.0.9.1-2, pool "theirs", trigger and schedule "t-other" and
+// "s-other"; it keeps the rest of what the file holds.
+void addTheirsAsAnotherProcess() {
+    writeAsAnotherProcess([](QSettings &store) {
+        AppSettingModel document =
+            HiConstant::parseSettingConfig(store.value(QLatin1String(CacheKey::settingKey)).toString());
+        document.placeList->append(farm(QStringLiteral("elsewhere"), QStringLiteral("Elsewhere")));
+        (*document.networkSegmentMap)[QStringLiteral("elsewhere")] =
+            NetworkSegment{QStringLiteral("elsewhere"), QStringLiteral("Elsewhere"),
+                           QList<Segment>{Segment{true, QStringLiteral("127.0.9.1-2"), QString()}}};
+        store.setValue(QLatin1String(CacheKey::settingKey), document.toJsonText());
+        const auto append = [&](const char *key, const QJsonObject &item) {
+            QJsonArray array = QJsonDocument::fromJson(store.value(QLatin1String(key)).toString().toUtf8()).array();
+            array.append(item);
+            store.setValue(QLatin1String(key), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        };
+        PoolModel theirs = pool(QStringLiteral("p-other"), QStringLiteral("plain"));
+        theirs.name = QStringLiteral("theirs");
+        append(CacheKey::poolSettingKey, theirs.toJson());
+        append(CacheKey::triggerSettingKey, trigger(QStringLiteral("t-other"), QStringLiteral("elsewhere")).toJson());
+        append(CacheKey::scheduleSettingKey, schedule(QStringLiteral("s-other"), QStringLiteral("elsewhere")).toJson());
+    });
+}
 
 } // namespace
 
@@ -478,6 +521,93 @@ private slots:
         restart();
         QCOMPARE(m_service->appSetting(), before);
         QCOMPARE(addressCount(current.id), addresses);
+    }
+
+    // A change made while another process changed the store keeps both: what is changed is what is stored now,
+    // whichever key the two changes share.
+    void changesKeepWhatAnotherProcessStored_data() {
+        QTest::addColumn<int>("change");
+        const char *names[] = {"enable segment", "add farm", "add pool", "add trigger", "add schedule"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void changesKeepWhatAnotherProcessStored() {
+        QFETCH(int, change);
+        PlaceService *s = m_service.get();
+        const Place home = *s->currentPlace();
+        s->addNetworkSegment(home, QStringLiteral("127.0.1.1"), QString());
+        addTheirsAsAnotherProcess();
+        QSignalSpy places(s, &PlaceService::placesChanged);
+        switch (change) {
+        case 0:
+            s->enableSegment(QString(), QStringLiteral("127.0.1.1"), false);
+            break;
+        case 1:
+            s->doAddPlace(farm(QStringLiteral("mine"), QStringLiteral("Mine")));
+            break;
+        case 2:
+            s->addPool(pool(QStringLiteral("p-mine"), QStringLiteral("secret")));
+            break;
+        case 3:
+            s->addTrigger(trigger(QStringLiteral("t-mine"), home.id));
+            break;
+        case 4:
+            s->addSchedule(schedule(QStringLiteral("s-mine"), home.id));
+            break;
+        }
+        QVERIFY(places.count() >= 1); // the other farm is announced
+        for (int start = 0; start < 2; ++start) {
+            PlaceService *view = start == 0 ? s : restart();
+            QCOMPARE(view->placeList().size(), change == 1 ? 3 : 2);
+            QCOMPARE(view->getSegmentListByPlaceId(QStringLiteral("elsewhere")).size(), 1);
+            QCOMPARE(view->segmentList().size(), 1);
+            QCOMPARE(view->segmentList().first().enable, std::optional<bool>(change != 0));
+            QCOMPARE(view->poolList().size(), change == 2 ? 2 : 1);
+            QCOMPARE(view->poolList().first().name, std::optional<QString>(QStringLiteral("theirs")));
+            QCOMPARE(view->triggerList().size(), change == 3 ? 2 : 1);
+            QCOMPARE(view->scheduleList().size(), change == 4 ? 2 : 1);
+        }
+    }
+
+    // Reading the store again announces what another process changed, and only that; the schedules' jobs follow.
+    void reloadAnnouncesWhatAnotherProcessChanged() {
+        PlaceService *s = m_service.get();
+        FakeJobRunner runner;
+        s->setScheduleJobRunner(&runner);
+        s->addSchedule(schedule(QStringLiteral("s-mine"), s->currentPlaceId()));
+        QSignalSpy places(s, &PlaceService::placesChanged);
+        QSignalSpy segments(s, &PlaceService::segmentsChanged);
+        QSignalSpy pools(s, &PlaceService::poolListChanged);
+        QSignalSpy schedules(s, &PlaceService::scheduleListChanged);
+        QSignalSpy loop(s, &PlaceService::enableScanLoopChanged);
+        QSignalSpy scan(s, &PlaceService::scanSettingsChanged);
+        s->reloadFromStore(); // nothing changed
+        QCOMPARE(places.count() + segments.count() + pools.count() + schedules.count() + loop.count() + scan.count(),
+                 0);
+
+        addTheirsAsAnotherProcess();
+        writeAsAnotherProcess([](QSettings &store) {
+            store.setValue(QLatin1String(CacheKey::threadCountIntervalKey), 8);
+            store.setValue(QLatin1String(CacheKey::enableLoopKey), true);
+        });
+        s->reloadFromStore();
+        QCOMPARE(places.count(), 1);
+        QCOMPARE(segments.count(), 1);
+        QCOMPARE(pools.count(), 1);
+        QCOMPARE(schedules.count(), 1);
+        QCOMPARE(loop.count(), 1);
+        QCOMPARE(loop.first().first().toBool(), true);
+        QCOMPARE(scan.count(), 1);
+        QCOMPARE(PlaceService::threadCount(), 8);
+        QCOMPARE(s->getSegmentListByPlaceId(QStringLiteral("elsewhere")).first().segment,
+                 QStringLiteral("127.0.9.1-2"));
+        QCOMPARE(runner.started, (QStringList{QStringLiteral("s-mine"), QStringLiteral("s-other")}));
+
+        // Another process deletes a schedule: its job here stops.
+        writeAsAnotherProcess([](QSettings &store) { store.remove(QLatin1String(CacheKey::scheduleSettingKey)); });
+        s->reloadFromStore();
+        QVERIFY(s->scheduleList().isEmpty());
+        QCOMPARE(runner.stopped, (QStringList{QStringLiteral("s-mine"), QStringLiteral("s-other")}));
     }
 
     void scheduleExpression() {
