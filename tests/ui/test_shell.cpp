@@ -525,10 +525,12 @@ void ShellTest::browserThatEndsAtOnceIsTold() {
     QtUiPort port(&window, loading);
     const QUrl console(QStringLiteral("http://127.0.0.1:9/?auth=token-of-a-password"));
     QVERIFY(port.openUrl(console));
-    QFile opened(bin.filePath(QStringLiteral("opened")));
-    QTRY_VERIFY(opened.exists());
-    QVERIFY(opened.open(QIODevice::ReadOnly));
-    QCOMPARE(opened.readAll().trimmed(), console.toEncoded());
+    // What the launcher was given, once it has written it down.
+    const auto handed = [&bin] {
+        QFile opened(bin.filePath(QStringLiteral("opened")));
+        return opened.open(QIODevice::ReadOnly) ? opened.readAll().trimmed() : QByteArray();
+    };
+    QTRY_COMPARE(handed(), console.toEncoded());
     if (exitStatus != 0) {
         QTRY_VERIFY(window.findChild<QMessageBox *>());
         const QString told = window.findChild<QMessageBox *>()->informativeText();
