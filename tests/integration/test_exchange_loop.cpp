@@ -88,7 +88,8 @@ private slots:
         constexpr int rounds = 3;
         ExchangeLoop loop;
         QHash<QString, QList<std::optional<QString>>> looped;
-        QStringList refused; // only where the connect itself was refused, not where nothing answered
+        QStringList refused;    // only where the connect itself was refused, not where nothing answered
+        QStringList overflowed; // only where something answered past the cap
         for (int round = 0; round < rounds; ++round)
             for (const Case &c : cases)
                 loop.start({at(c.host), 4028, "estats", kTimeoutMs, kTimeoutMs},
@@ -96,11 +97,14 @@ private slots:
                             [&looped, ip = at(c.host)](std::optional<QByteArray> reply) {
                                 looped[ip] << (reply ? std::optional(QString::fromUtf8(*reply)) : std::nullopt);
                             },
-                            [&refused, ip = at(c.host)] { refused << ip; }});
+                            [&refused, ip = at(c.host)] { refused << ip; },
+                            [&overflowed, ip = at(c.host)] { overflowed << ip; }});
         QCOMPARE(loop.exchangesInFlight(), rounds * int(cases.size()));
         QVERIFY(loop.run());
         QCOMPARE(loop.exchangesInFlight(), 0);
         QCOMPARE(refused, QStringList(rounds, at(3)));
+        overflowed.sort();
+        QCOMPARE(overflowed, QStringList(rounds, at(6)) + QStringList(rounds, at(9)));
 
         for (const Case &c : cases) {
             const std::optional<QString> blocking =

@@ -22,8 +22,8 @@
 #include <QSqlQuery>
 
 // A small farm on loopback: ordinary and Q905 Tessel boards, Antminer units, and addresses that
-// stay silent, refuse or send garbage. Every test scans it through the same controller the
-// desktop and the command line use.
+// stay silent, refuse, send garbage or answer past the reply cap (padded or endless). Every test scans it through the
+// same controller the desktop and the command line use.
 class TestScan : public QObject {
     Q_OBJECT
 
@@ -54,7 +54,7 @@ private slots:
         QVERIFY(rigwell::test::startServices());
         base = rigwell::test::loopbackBase();
         SimFarmOptions options;
-        options.segments = {base + ".1-12"};
+        options.segments = {base + ".1-14"};
         options.tesselPercent = 50;
         options.q905Percent = 25;
         options.antminerPercent = 25;
@@ -63,7 +63,9 @@ private slots:
         options.latencyMaxMs = 10;
         options.faults = {{SimFault::Silent, base + ".10", 0},
                           {SimFault::Refuse, base + ".11", 0},
-                          {SimFault::Garbage, base + ".12", 0}};
+                          {SimFault::Garbage, base + ".12", 0},
+                          {SimFault::HugeReply, base + ".13", 0},
+                          {SimFault::EndlessReply, base + ".14", 0}};
         QString error;
         farm = rigwell::test::startFarm(options, &error);
         QVERIFY2(farm, qPrintable(error));
@@ -105,7 +107,7 @@ private slots:
                     QVERIFY(record.cpu->contains("Q905"));
             }
         }
-        QCOMPARE(records.size(), 9); // .1 to .9 answer; silent, refusing and garbage ones are not machines
+        QCOMPARE(records.size(), 9); // .1 to .9 answer; the faulty ones are not machines
         for (int i = 1; i <= 9; ++i)
             QVERIFY(ips.contains(base + "." + QString::number(i)));
 
@@ -130,7 +132,11 @@ private slots:
         QVERIFY(runScan());
         const ScanCensusSummary census = controller->scanner().lastCensus();
         QCOMPARE(census.miners(), 9);
-        QCOMPARE(census.count(AddressState::Unknown), 1); // the garbage one
+        // Garbage, and a reply past the cap (padded to megabytes, or endless): something answered, not a miner.
+        QCOMPARE(census.count(AddressState::Unknown), 3);
+        for (const auto &[ip, state] : DbService::to()->scanStateDao->states(places()->currentPlaceId()))
+            if (ip == base + ".13" || ip == base + ".14")
+                QVERIFY2(state == AddressState::Unknown, qPrintable(ip + " " + AddressStates::name(state)));
         QCOMPARE(census.count(AddressState::Silent), 1);
         QCOMPARE(census.count(AddressState::Refused), 1);
         QCOMPARE(census.missing, (QList<KnownMachine>{{base + ".200", "DNA-GONE", "TS1266"}}));
@@ -332,13 +338,13 @@ private slots:
         int done = 0;
         int found = 0;
         for (const ScanProgress &progress : seen) {
-            QCOMPARE(progress.addressesTotal, 12); // the overlapping segment's addresses count once
+            QCOMPARE(progress.addressesTotal, 14); // the overlapping segment's addresses count once
             QVERIFY(progress.addressesDone >= done && progress.machinesFound >= found);
             QVERIFY(progress.machinesFound <= progress.addressesDone);
             done = progress.addressesDone;
             found = progress.machinesFound;
         }
-        QCOMPARE(done, 12);
+        QCOMPARE(done, 14);
         QCOMPARE(found, 9);
         QCOMPARE(controller->scanner().progressNow().addressesTotal, 0); // nothing runs now
     }

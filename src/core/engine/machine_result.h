@@ -17,6 +17,8 @@ struct MachineResult {
     QStringList values;
     // A scan result without an answer: the address refused the connection (rather than staying silent).
     bool refused = false;
+    // A scan result without an answer: the address answered past the reply cap (something listens, not a miner).
+    bool overflowed = false;
     // Set by a worker that judged the reply (a miner's refusal, the upgrade's rules); otherwise the value decides.
     std::optional<bool> failure = std::nullopt;
     // Not sent: the machine's kind has no such command. Neither a success nor a failure.

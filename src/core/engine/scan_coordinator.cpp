@@ -230,7 +230,9 @@ void ScanCoordinator::countAnswers(const QList<MachineResult> &results, MinerFam
     for (const MachineResult &result : results) {
         AddressState state = AddressState::Unknown;
         if (result.values.isEmpty() || result.value() == CommandResult::noResponse)
-            state = result.refused ? AddressState::Refused : AddressState::Silent;
+            state = result.refused      ? AddressState::Refused
+                    : result.overflowed ? AddressState::Unknown
+                                        : AddressState::Silent;
         else if (miners.contains(result.key))
             state = miner;
         // An address counts once both families have its answer: a scan stopped in between has not heard it.

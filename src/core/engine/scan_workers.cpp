@@ -40,6 +40,7 @@ struct PendingResult {
     QString key;
     QByteArrayList replies;
     bool refused = false;
+    bool overflowed = false;
 };
 
 // The block of one family that the worker is filling, and the next address of the shard it waits for.
@@ -76,6 +77,7 @@ struct AddressScan {
     FamilyReplies antminer;
     bool connected = false;
     bool refused = false;
+    bool overflowed = false; // some reply passed the cap: the address answered, with no miner's reply
 };
 
 class ShardScan {
@@ -119,7 +121,8 @@ private:
              std::function<void(std::optional<QByteArray>)> done, std::function<void()> refused = {}) {
         const Target &address = m_addresses[index];
         m_loop->start({address.ip, address.port, command, m_options.timeoutMs, m_options.timeoutMs},
-                      {std::move(connected), std::move(done), std::move(refused)});
+                      {std::move(connected), std::move(done), std::move(refused),
+                       [this, index] { m_states[size_t(index)].overflowed = true; }});
     }
 
     // The one connect that decides whether anything listens: refused or unanswered, both families are done.
@@ -178,8 +181,9 @@ private:
             if (!ready.done)
                 break;
             if (!ready.values.isEmpty()) {
-                PendingResult result{m_addresses[block.cursor].ip, std::exchange(ready.values, {}),
-                                     m_states[size_t(block.cursor)].refused};
+                const AddressScan &state = m_states[size_t(block.cursor)];
+                PendingResult result{m_addresses[block.cursor].ip, std::exchange(ready.values, {}), state.refused,
+                                     state.overflowed};
                 if (block.results.isEmpty())
                     block.firstAt = Clock::now();
                 block.bytes += textBytes(result);
@@ -214,7 +218,7 @@ private:
             QList<MachineResult> results;
             results.reserve(block.results.size());
             for (PendingResult &pending : block.results)
-                results.append({std::move(pending.key), decoded(pending.replies), pending.refused});
+                results.append({std::move(pending.key), decoded(pending.replies), pending.refused, pending.overflowed});
             block.results.clear();
             m_context.sendResults({int(block.family), std::move(results)});
         }

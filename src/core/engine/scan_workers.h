@@ -8,8 +8,9 @@
 // The scan's worker routine. A worker keeps a window of its shard's addresses in flight on one exchange loop and
 // asks each address both ways with one connect: the connection that is accepted carries the Tessel "estats", and
 // the other commands get their own connections (a miner closes after one reply). An address that refuses or never
-// answers the connect is "未响应" for both families. Results go to the main thread as typed blocks, one kind per
-// miner family (the block's tag is the MinerFamily), each in shard order.
+// answers the connect is "未响应" for both families; a first reply past the reply cap is "未响应" too, its result
+// marked `overflowed` (something answered there, only not a miner). Results go to the main thread as typed blocks, one
+// kind per miner family (the block's tag is the MinerFamily), each in shard order.
 namespace ScanWorkers {
 
 constexpr int kBlockSize = 100;

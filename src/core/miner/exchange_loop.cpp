@@ -265,6 +265,8 @@ void ExchangeLoop::readReply(Exchange &exchange) {
                 TcpUtils::logSocketFailure(
                     request.host, request.port,
                     QStringLiteral("Reply larger than %1 bytes, discarded").arg(TcpUtils::maxReplyBytes));
+                if (exchange.callbacks.overflowed)
+                    exchange.callbacks.overflowed();
                 return finish(exchange, std::nullopt);
             }
             exchange.collected.append(m_readBuffer.constData(), n);

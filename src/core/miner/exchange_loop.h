@@ -35,6 +35,9 @@ public:
         std::function<void(std::optional<QByteArray> reply)> done;
         // Something answered the connect and refused it (before `done`): an address, not a silent one.
         std::function<void()> refused;
+        // Something answered, with more than TcpUtils::maxReplyBytes (before `done`, which gets no reply): an address
+        // that answered, not a silent one, though not with a miner's reply.
+        std::function<void()> overflowed = {};
     };
 
     // `stopFd` is an event descriptor (eventfd) that becomes readable when the loop must end; -1 for none.

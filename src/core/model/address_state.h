@@ -10,7 +10,7 @@
 enum class AddressState {
     Tessel,   // a Tessel miner's status reply
     Antminer, // an Antminer unit's status reply
-    Unknown,  // something answered, but neither family's reply
+    Unknown,  // something answered, but neither family's reply (also a reply past the size cap)
     Refused,  // the connection was refused
     Silent,   // no answer at all within the time-outs
 };
