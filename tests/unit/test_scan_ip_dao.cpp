@@ -6,7 +6,10 @@
 #include "test_env.h"
 
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -88,6 +91,40 @@ private slots:
             expected.id = rows[i].id;
             QCOMPARE(rows[i], expected);
         }
+    }
+
+    // Another process writing the table at the same moment makes a save and a delete wait for it (the connection's
+    // busy time-out), not fail: segments added from two processes keep both.
+    void savesAndDeletesWaitForAnotherWriter() {
+        QSqlQuery timeout(m_manager->database());
+        QVERIFY(timeout.exec("PRAGMA busy_timeout") && timeout.next());
+        QVERIFY2(timeout.value(0).toInt() >= 1000, qPrintable(timeout.value(0).toString()));
+        timeout.finish();
+        m_scanIps->saveBatchScanIp(expand("p1", "old", 3));
+        std::atomic<bool> holding{false};
+        bool otherStored = false;
+        std::thread other([&, path = m_manager->path()] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other writer");
+                db.setDatabaseName(path);
+                QSqlQuery write(db);
+                otherStored = db.open() && write.exec("BEGIN IMMEDIATE") &&
+                              write.exec("INSERT INTO tb_ip_parse (placeId, ipSegment, ip, port) "
+                                         "VALUES ('p9', 'theirs', '127.0.0.9', 4028)");
+                holding = true;
+                QThread::msleep(300);
+                otherStored = write.exec("COMMIT") && otherStored;
+            }
+            QSqlDatabase::removeDatabase("other writer");
+        });
+        while (!holding)
+            QThread::yieldCurrentThread();
+        m_scanIps->saveBatchScanIp(expand("p1", "mine", 150));
+        QCOMPARE(m_scanIps->delScanIp("p1", QStringLiteral("old")), 3);
+        other.join();
+        QVERIFY(otherStored);
+        QCOMPARE(m_scanIps->selectCount("mine", "p1"), 150);
+        QCOMPARE(m_scanIps->selectCount("theirs", "p9"), 1);
     }
 
     void listFiltersByFarmAndSegments_data() {
