@@ -52,10 +52,18 @@ PcSettingController::PcSettingController(Services services, QObject *parent) : Q
         if (!m_tempPlaceId.isEmpty() && !targetPlace().has_value())
             m_tempPlaceId.clear(); // the chosen farm was deleted
         reloadTempLists();
+        redraw({ViewRegion::placeSetting, ViewRegion::scanIpSetting, ViewRegion::scanIpCurrentPlace});
     });
     connect(&places(), &PlaceService::segmentsChanged, this, &PcSettingController::reloadTempLists);
     connect(&places(), &PlaceService::triggerListChanged, this, &PcSettingController::reloadTempLists);
     connect(&places(), &PlaceService::scheduleListChanged, this, &PcSettingController::reloadTempLists);
+    // Changes made by rigwell-cli or the daemon reach the screen too.
+    connect(&places(), &PlaceService::segmentsChanged, this, [this] { redraw({ViewRegion::scanIpSetting}); });
+    connect(&places(), &PlaceService::poolListChanged, this, [this] { redraw({ViewRegion::poolSetting}); });
+    connect(&places(), &PlaceService::triggerListChanged, this, [this] { redraw({ViewRegion::warningSetting}); });
+    connect(&places(), &PlaceService::scheduleListChanged, this, [this] { redraw({ViewRegion::scheduleSetting}); });
+    connect(&places(), &PlaceService::scanSettingsChanged, this, [this] { redraw({ViewRegion::basicSetting}); });
+    connect(&places(), &PlaceService::enableScanLoopChanged, this, [this] { redraw({ViewRegion::basicSetting}); });
     // The monitoring progress and its end show on the General page.
     if (m_services.table)
         connect(&m_services.table->monitorLogs(), &MonitorLogController::regionChanged, this,
