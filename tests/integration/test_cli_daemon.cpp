@@ -1,4 +1,5 @@
 #include "app/app_settings.h"
+#include "app/file_lock.h"
 #include "cli_run.h"
 #include "controller/pc_home_controller.h"
 #include "controller/schedule_jobs.h"
@@ -149,7 +150,13 @@ private slots:
         QVERIFY2(out.contains(holder), qPrintable(out));
         QVERIFY(!out.contains(QStringLiteral("schedule(s)")));
         QVERIFY(stop(second));
-        QVERIFY(stop(first));
+        // A holder that dies leaves nothing behind that keeps the next one out.
+        FileLock lock(ScheduleJobs::defaultRunLockPath());
+        QVERIFY(!lock.tryLock());
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(5000));
+        QVERIFY2(lock.tryLock(), qPrintable(lock.errorString()));
+        lock.unlock();
         QVERIFY(logIn(firstFolder.path()).contains(QStringLiteral("调度器已启动: once")));
         const QString secondLog = logIn(secondFolder.path());
         QVERIFY(!secondLog.contains(QStringLiteral("调度器已启动")));
