@@ -2,8 +2,10 @@
 #include "test_env.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -14,8 +16,12 @@ class HttpResponder : public QObject {
 public:
     int dropFirst = 0;
     bool silent = false;
+    // After the head the body never ends: written as fast as the client reads, or a byte every 20 ms.
+    enum class Endless { No, Flood, Trickle } endless = Endless::No;
+    qint64 written = 0; // body bytes of an endless answer that went out
     int status = 200;
     QByteArray body = "Upload success";
+    QByteArray extraHeaders;    // whole lines, each ending in CRLF
     QList<QByteArray> requests; // one entry per connection that was answered or left hanging
     int connections = 0;
 
@@ -56,8 +62,24 @@ private:
         m_buffers.remove(socket);
         if (silent)
             return;
+        if (endless != Endless::No) {
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+            if (endless == Endless::Flood) {
+                const auto more = [this, socket] {
+                    if (socket->bytesToWrite() < 256 * 1024)
+                        written += socket->write(QByteArray(64 * 1024, ' '));
+                };
+                connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
+            } else {
+                auto *timer = new QTimer(socket);
+                connect(timer, &QTimer::timeout, socket, [this, socket] { written += socket->write(" "); });
+                timer->start(20);
+            }
+            return;
+        }
         socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                      QByteArray::number(body.size()) + "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
@@ -164,6 +186,116 @@ private slots:
         QCOMPARE(response.error, WebError::ConnectionError);
         QCOMPARE(response.retryCount, 3);
         QCOMPARE(response.statusCode, 0);
+    }
+
+    // An answer that never ends is read in chunks and cut at the cap: a failure, not sent again, and the reply
+    // never holds more than the cap however much the server pushed.
+    void endlessReplyEndsAtTheCap() {
+        HttpResponder server;
+        server.endless = HttpResponder::Endless::Flood;
+        server.body = "Upgrade ok(1)\n";
+        WebClientOptions options = quickOptions();
+        options.receiveTimeoutMs = 5000;
+        options.maxReplyBytes = 300 * 1024;
+        WebClient client(options);
+        const WebResponse response = waitFor(client.get(server.url()));
+        QCOMPARE(response.error, WebError::TooLarge);
+        QCOMPARE(response.body.size(), options.maxReplyBytes);
+        QVERIFY(response.errorText.contains(QStringLiteral("larger than 307200 bytes")));
+        QCOMPARE(response.retryCount, 0);
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(server.written > options.maxReplyBytes);
+    }
+
+    void theDefaultCapIsTheApiReplyCap() { QCOMPARE(WebClientOptions{}.maxReplyBytes, TcpUtils::maxReplyBytes); }
+
+    // A redirect comes back as the answer, with where it points; the other host never hears of the request.
+    void redirectsAreNotFollowed_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("302") << 302;
+        QTest::newRow("307") << 307;
+    }
+    void redirectsAreNotFollowed() {
+        QFETCH(int, status);
+        HttpResponder elsewhere;
+        HttpResponder server;
+        server.status = status;
+        const QByteArray target = elsewhere.url().toString().toLatin1();
+        server.extraHeaders = "Location: " + target + "\r\n";
+        WebClient client(quickOptions());
+        const WebResponse response =
+            waitFor(client.postMultipart(server.url(), {{"file", "fw.bmu", "application/octet-stream", "image"}}));
+        QCOMPARE(response.error, WebError::None);
+        QCOMPARE(response.statusCode, status);
+        QCOMPARE(response.location, target);
+        QCOMPARE(elsewhere.connections, 0);
+    }
+
+    // A server that sends a byte now and then never lets the receive time-out run out: the deadline ends it.
+    void theDeadlineEndsATrickle() {
+        HttpResponder server;
+        server.endless = HttpResponder::Endless::Trickle;
+        WebClientOptions options = quickOptions();
+        options.deadlineMs = 800;
+        WebClient client(options);
+        const WebResponse response = waitFor(client.get(server.url()));
+        QCOMPARE(response.error, WebError::DeadlineExceeded);
+        QCOMPARE(response.errorText, QStringLiteral("no complete answer within 0.8 s"));
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(server.written > 0);
+    }
+
+    // The deadline also holds between attempts, and no attempt starts after it.
+    void theDeadlineBoundsTheRetries() {
+        HttpResponder server;
+        server.silent = true;
+        WebClientOptions options = quickOptions();
+        options.receiveTimeoutMs = 200;
+        options.retryDelayMs = 400;
+        options.deadlineMs = 700;
+        WebClient client(options);
+        const WebResponse response = waitFor(client.get(server.url()));
+        QCOMPARE(response.error, WebError::DeadlineExceeded);
+        QVERIFY(server.requests.size() < 4);
+    }
+
+    // An upload that went out whole is not sent again when the server then stays silent.
+    void noResendOnceTheBodyWentOut() {
+        HttpResponder server;
+        server.silent = true;
+        WebClientOptions options = quickOptions();
+        options.resendAfterSent = false;
+        WebClient client(options);
+        const WebResponse response =
+            waitFor(client.postMultipart(server.url(), {{"file", "fw.bmu", "application/octet-stream", "image"}}));
+        QCOMPARE(response.error, WebError::ReceiveTimeout);
+        QCOMPARE(response.retryCount, 0);
+        QCOMPARE(server.requests.size(), 1);
+    }
+
+    // The request and response dump is a debug category, off by default; turned on, a server's line breaks stay
+    // escaped on the dump's line.
+    void theDumpIsOffByDefaultAndEscaped() {
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                if (QByteArray(context.category) == "rigwell.web")
+                    printed << text;
+            });
+        HttpResponder server;
+        server.body = "ok\r\nForged line";
+        WebClient client(quickOptions());
+        waitFor(client.get(server.url()));
+        const QStringList byDefault = printed;
+        QLoggingCategory::setFilterRules(QStringLiteral("rigwell.web.debug=true"));
+        waitFor(client.get(server.url()));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QCOMPARE(byDefault, QStringList());
+        const QString dump = printed.join(QLatin1Char('|'));
+        QVERIFY2(dump.contains(QStringLiteral("ok\\r\\nForged line")), qPrintable(dump));
+        QVERIFY(!dump.contains(QStringLiteral("\nForged")));
     }
 
     void sendAndWaitFromAWorkerThreadHonoursCancel() {

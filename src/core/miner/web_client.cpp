@@ -1,5 +1,6 @@
 #include "web_client.h"
 
+#include "app/control_text.h"
 #include "app/thread_guard.h"
 
 #include <QEventLoop>
@@ -8,12 +9,15 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 
-Q_LOGGING_CATEGORY(webClientLog, "rigwell.web", QtInfoMsg)
+// The request and response dump: a debugging aid, off by default (it would put web servers' words on stderr).
+Q_LOGGING_CATEGORY(webClientLog, "rigwell.web", QtWarningMsg)
 
 namespace {
 
 constexpr int cancelPollMs = 50;
 constexpr qsizetype bodyPreviewBytes = 512;
+// What Qt's HTTP layer may hold for us before it stops reading the socket: the reply comes in chunks of this.
+constexpr qint64 readChunkBytes = 64 * 1024;
 
 // Bodies go to the console only as a short preview: firmware images are megabytes of binary.
 QByteArray preview(const QByteArray &body) {
@@ -26,7 +30,9 @@ QByteArray preview(const QByteArray &body) {
             printable = false;
     if (!printable)
         return "<" + QByteArray::number(body.size()) + " bytes>";
-    return body.size() > bodyPreviewBytes ? head + "... <" + QByteArray::number(body.size()) + " bytes>" : head;
+    // A server's line breaks and escapes stay on the dump's own line.
+    const QByteArray shown = ControlText::escaped(QString::fromUtf8(head)).toUtf8();
+    return body.size() > bodyPreviewBytes ? shown + "... <" + QByteArray::number(body.size()) + " bytes>" : shown;
 }
 
 QByteArray headerText(const QList<std::pair<QByteArray, QByteArray>> &headers) {
@@ -34,7 +40,8 @@ QByteArray headerText(const QList<std::pair<QByteArray, QByteArray>> &headers) {
     for (const auto &[name, value] : headers) {
         const bool secret =
             name.compare("authorization", Qt::CaseInsensitive) == 0 || name.compare("cookie", Qt::CaseInsensitive) == 0;
-        text += "\n  " + name + ": " + (secret ? QByteArray("******") : value);
+        text += "\n  " + ControlText::escaped(QString::fromLatin1(name)).toUtf8() + ": " +
+                (secret ? QByteArray("******") : ControlText::escaped(QString::fromLatin1(value)).toUtf8());
     }
     return text;
 }
@@ -83,6 +90,10 @@ const char *errorName(WebError error) {
         return "connection error";
     case WebError::Cancelled:
         return "cancelled";
+    case WebError::TooLarge:
+        return "reply too large";
+    case WebError::DeadlineExceeded:
+        return "deadline";
     case WebError::Other:
         return "error";
     }
@@ -123,6 +134,9 @@ WebReply::WebReply(WebClient *client, WebRequest request)
     // A coarse timer may fire up to 5 % early; a time-out must never cut a request short.
     m_phaseTimer.setTimerType(Qt::PreciseTimer);
     m_retryTimer.setTimerType(Qt::PreciseTimer);
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &WebReply::onDeadline);
     connect(&m_phaseTimer, &QTimer::timeout, this, [this] {
         m_timedOut = m_phase == Phase::Connecting ? WebError::ConnectTimeout
                      : m_phase == Phase::Sending  ? WebError::SendTimeout
@@ -131,6 +145,43 @@ WebReply::WebReply(WebClient *client, WebRequest request)
             m_reply->abort();
     });
     connect(&m_retryTimer, &QTimer::timeout, this, &WebReply::startAttempt);
+}
+
+void WebReply::onDeadline() {
+    if (m_finished)
+        return;
+    m_phaseTimer.stop();
+    if (m_reply) {
+        m_timedOut = WebError::DeadlineExceeded;
+        m_reply->abort();
+        return;
+    }
+    m_retryTimer.stop(); // between two attempts
+    WebResponse late;
+    late.error = WebError::DeadlineExceeded;
+    late.errorText = QStringLiteral("no complete answer within %1 s").arg(m_client->m_options.deadlineMs / 1000.0);
+    finish(std::move(late));
+}
+
+void WebReply::readChunk() {
+    if (!m_reply)
+        return;
+    const qsizetype cap = m_client->m_options.maxReplyBytes;
+    while (m_reply->bytesAvailable() > 0) {
+        // One byte past the cap is enough to know the reply is too large.
+        const QByteArray chunk = m_reply->read(qMin<qint64>(readChunkBytes, cap + 1 - m_body.size()));
+        if (chunk.isEmpty())
+            break;
+        m_body += chunk;
+        if (m_body.size() > cap) {
+            m_body.truncate(cap);
+            m_timedOut = WebError::TooLarge;
+            m_phaseTimer.stop();
+            if (!m_reply->isFinished())
+                m_reply->abort(); // finishes the attempt
+            return;
+        }
+    }
 }
 
 void WebReply::abort() {
@@ -155,30 +206,44 @@ void WebReply::startAttempt() {
         request.setRawHeader(name, value);
     // The attempt number travels with the request, as "retryCount".
     request.setAttribute(QNetworkRequest::User, m_retryCount);
-    qCInfo(webClientLog).noquote() << "*** Request ***" << m_request.method << shownUrl(m_request)
-                                   << "retryCount:" << m_retryCount << headerText(m_request.headers) << "\n  body:"
-                                   << (m_request.secret ? QByteArray("<withheld>") : preview(m_request.body));
+    // A redirect is the server's answer, not an order: an image posted to a miner never goes anywhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    qCDebug(webClientLog).noquote() << "*** Request ***" << m_request.method << shownUrl(m_request)
+                                    << "retryCount:" << m_retryCount << headerText(m_request.headers) << "\n  body:"
+                                    << (m_request.secret ? QByteArray("<withheld>") : preview(m_request.body));
 
     QNetworkAccessManager *manager = m_client->m_manager;
     m_reply = m_request.method == "GET" && m_request.body.isEmpty()
                   ? manager->get(request)
                   : manager->sendCustomRequest(request, m_request.method, m_request.body);
+    // Qt's HTTP layer holds at most this much for us and then stops reading: an endless reply never piles up.
+    m_reply->setReadBufferSize(readChunkBytes);
     m_timedOut = WebError::None;
+    m_body.clear();
+    m_sentWhole = false;
     m_phase = Phase::Connecting;
     m_phaseTimer.start(m_client->m_options.connectTimeoutMs);
 
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
         if (sent > 0 && m_phase != Phase::Receiving)
             enterPhase(Phase::Sending);
+        if (total > 0 && sent == total)
+            m_sentWhole = true;
         emit uploadProgress(sent, total);
     });
-    connect(m_reply, &QNetworkReply::requestSent, this, [this] { enterPhase(Phase::Receiving); });
+    connect(m_reply, &QNetworkReply::requestSent, this, [this] {
+        m_sentWhole = true;
+        enterPhase(Phase::Receiving);
+    });
+    connect(m_reply, &QNetworkReply::readyRead, this, &WebReply::readChunk);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { enterPhase(Phase::Receiving); });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this] { enterPhase(Phase::Receiving); });
     connect(m_reply, &QNetworkReply::finished, this, &WebReply::onAttemptFinished);
 }
 
 void WebReply::enterPhase(Phase phase) {
+    if (!m_reply)
+        return; // a late signal of an attempt that has ended
     m_phase = phase;
     const WebClientOptions &options = m_client->m_options;
     m_phaseTimer.start(phase == Phase::Sending ? options.sendTimeoutMs : options.receiveTimeoutMs);
@@ -189,16 +254,29 @@ void WebReply::onAttemptFinished() {
     QNetworkReply *reply = std::exchange(m_reply, nullptr);
     reply->deleteLater();
 
+    if (m_timedOut == WebError::None) {
+        m_reply = reply; // what is left of the reply, under the same cap
+        readChunk();
+        m_reply = nullptr;
+    }
+    const WebClientOptions &options = m_client->m_options;
     WebResponse response;
     response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        response.body = reply->readAll();
+    response.body = std::exchange(m_body, {});
     for (const auto &header : reply->rawHeaderPairs())
         response.headers.append({header.first, header.second});
+    if (response.statusCode >= 300 && response.statusCode < 400)
+        response.location = reply->rawHeader("Location");
     response.retryCount = m_retryCount;
 
     const QNetworkReply::NetworkError networkError = reply->error();
-    if (m_timedOut != WebError::None) {
+    if (m_timedOut == WebError::TooLarge) {
+        response.error = WebError::TooLarge;
+        response.errorText = QStringLiteral("reply larger than %1 bytes").arg(options.maxReplyBytes);
+    } else if (m_timedOut == WebError::DeadlineExceeded) {
+        response.error = WebError::DeadlineExceeded;
+        response.errorText = QStringLiteral("no complete answer within %1 s").arg(options.deadlineMs / 1000.0);
+    } else if (m_timedOut != WebError::None) {
         response.error = m_timedOut;
         response.errorText = QString::fromLatin1(errorName(m_timedOut));
     } else if (m_aborted) {
@@ -213,16 +291,17 @@ void WebReply::onAttemptFinished() {
     }
 
     if (response.error == WebError::None) {
-        qCInfo(webClientLog).noquote() << "*** Response ***" << shownUrl(m_request) << response.statusCode
-                                       << headerText(response.headers) << "\n  body:" << preview(response.body);
+        qCDebug(webClientLog).noquote() << "*** Response ***" << shownUrl(m_request) << response.statusCode
+                                        << headerText(response.headers) << "\n  body:" << preview(response.body);
     } else {
-        qCInfo(webClientLog).noquote() << "*** Error ***" << shownUrl(m_request) << errorName(response.error)
-                                       << response.errorText;
+        qCDebug(webClientLog).noquote() << "*** Error ***" << shownUrl(m_request) << errorName(response.error)
+                                        << ControlText::escaped(response.errorText);
     }
 
-    if (!m_aborted && isRetried(response.error) && m_retryCount < m_client->m_options.maxRetries) {
+    const bool resend = options.resendAfterSent || !m_sentWhole;
+    if (!m_aborted && resend && isRetried(response.error) && m_retryCount < options.maxRetries) {
         ++m_retryCount;
-        m_retryTimer.start(m_client->m_options.retryDelayMs);
+        m_retryTimer.start(options.retryDelayMs);
         return;
     }
     finish(std::move(response));
@@ -230,6 +309,8 @@ void WebReply::onAttemptFinished() {
 
 void WebReply::finish(WebResponse response) {
     m_finished = true;
+    m_deadlineTimer.stop();
+    m_retryTimer.stop();
     response.retryCount = m_retryCount;
     m_response = std::move(response);
     emit finished();
@@ -242,6 +323,8 @@ WebClient::~WebClient() = default;
 
 WebReply *WebClient::send(const WebRequest &request) {
     auto *reply = new WebReply(this, request);
+    if (m_options.deadlineMs > 0)
+        reply->m_deadlineTimer.start(m_options.deadlineMs);
     reply->startAttempt();
     return reply;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "miner/tcp_utils.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -19,6 +21,14 @@ struct WebClientOptions {
     int receiveTimeoutMs = 60000; // longest pause while waiting for or reading the response
     int maxRetries = 3;           // re-sends after a time-out or a connection error
     int retryDelayMs = 2000;
+    // The whole exchange, every attempt and pause included, ends by then as WebError::DeadlineExceeded; 0: no limit
+    // beyond the time-outs above (a server that trickles a byte now and then would keep it going for ever).
+    int deadlineMs = 0;
+    // False: once the body went out whole the request is not sent again, whatever happens next (a firmware image is
+    // not pushed a second time to a board that took it and is slow or silent about it).
+    bool resendAfterSent = true;
+    // A reply body larger than this is not a miner's answer: the exchange ends at the cap as WebError::TooLarge.
+    qsizetype maxReplyBytes = TcpUtils::maxReplyBytes;
 };
 
 enum class WebError {
@@ -28,7 +38,9 @@ enum class WebError {
     ReceiveTimeout,
     ConnectionError, // refused, reset, closed before answering, host not found
     Cancelled,
-    Other, // TLS, protocol and other failures; never retried
+    TooLarge,         // the reply went past maxReplyBytes; never retried
+    DeadlineExceeded, // deadlineMs ran out; never retried
+    Other,            // TLS, protocol and other failures; never retried
 };
 
 struct WebRequest {
@@ -42,7 +54,9 @@ struct WebRequest {
 
 struct WebResponse {
     int statusCode = 0; // 0 when no HTTP response arrived
-    QByteArray body;
+    QByteArray body;    // at most maxReplyBytes
+    // Where a 3xx status points (the "Location" header, as sent); redirects are never followed.
+    QByteArray location;
     QList<std::pair<QByteArray, QByteArray>> headers;
     WebError error = WebError::None;
     QString errorText;
@@ -89,6 +103,8 @@ private:
     void startAttempt();
     void enterPhase(Phase phase);
     void onAttemptFinished();
+    void readChunk();
+    void onDeadline();
     void finish(WebResponse response);
 
     WebClient *m_client;
@@ -97,8 +113,11 @@ private:
     QNetworkReply *m_reply = nullptr;
     QTimer m_phaseTimer;
     QTimer m_retryTimer;
+    QTimer m_deadlineTimer;
     Phase m_phase = Phase::Connecting;
-    WebError m_timedOut = WebError::None;
+    WebError m_timedOut = WebError::None; // also TooLarge and DeadlineExceeded: why the attempt was cut
+    QByteArray m_body;                    // the attempt's reply so far, read in chunks
+    bool m_sentWhole = false;             // the attempt's request went out completely
     bool m_aborted = false;
     bool m_finished = false;
     int m_retryCount = 0;
@@ -106,8 +125,11 @@ private:
 
 // An HTTP client with the time-outs above that sends a request again, at most `maxRetries` times and
 // `retryDelayMs` apart, when it timed out or lost its connection. (A connection that the server closes
-// before answering is also re-sent once by Qt's own HTTP layer within one attempt.) It lives in the thread that made
-// it; from a worker thread use sendAndWait, which runs a local event loop.
+// before answering is also re-sent once by Qt's own HTTP layer within one attempt.) Web servers are peers we do not
+// trust: no redirect is followed (a 3xx comes back as it is, with its location), a reply is read in small chunks
+// and cut at maxReplyBytes, and deadlineMs bounds the whole exchange. It lives in the thread that made it; from a
+// worker thread use sendAndWait, which runs a local event loop. The request and response dump goes to the debug
+// category "rigwell.web", off unless QT_LOGGING_RULES="rigwell.web.debug=true".
 class WebClient : public QObject {
     Q_OBJECT
 public:
