@@ -69,6 +69,37 @@ QString parseFault(const QString &text, SimFarmOptions *options) {
     return {};
 }
 
+// endless=ADDRESS, trickle=ADDRESS, silent=ADDRESS, or redirectNNN=ADDRESS:TARGET (NNN one of 301, 302, 303, 307,
+// 308; TARGET a host or host:port).
+QString parseHttpFault(const QString &text, SimFarmOptions *options) {
+    const QString name = text.section(QLatin1Char('='), 0, 0);
+    QString address = text.section(QLatin1Char('='), 1);
+    SimHttpFault fault;
+    static const QRegularExpression redirect(QStringLiteral("^redirect(30[12378])$"));
+    if (const QRegularExpressionMatch match = redirect.match(name); match.hasMatch()) {
+        fault.kind = SimHttpFault::Kind::Redirect;
+        fault.status = match.captured(1).toInt();
+        fault.target = address.section(QLatin1Char(':'), 1);
+        address = address.section(QLatin1Char(':'), 0, 0);
+        if (fault.target.isEmpty())
+            return QStringLiteral("--http-fault: give %1=ADDRESS:TARGET").arg(name);
+    } else if (name == QLatin1String("endless")) {
+        fault.kind = SimHttpFault::Kind::Endless;
+    } else if (name == QLatin1String("trickle")) {
+        fault.kind = SimHttpFault::Kind::Trickle;
+    } else if (name == QLatin1String("silent")) {
+        fault.kind = SimHttpFault::Kind::Silent;
+    } else {
+        return QStringLiteral("--http-fault: unknown fault \"%1\" (endless, trickle, silent, redirect302, "
+                              "redirect307, ...)")
+            .arg(name);
+    }
+    if (address.isEmpty())
+        return QStringLiteral("--http-fault: give %1=ADDRESS").arg(name);
+    options->httpFaults.insert(address, fault);
+    return {};
+}
+
 } // namespace
 
 SimCommandLine parseSimCommandLine(const QStringList &arguments) {
@@ -91,9 +122,9 @@ SimCommandLine parseSimCommandLine(const QStringList &arguments) {
             line.listAddresses = true;
             continue;
         }
-        static const QStringList valued{"--segment",     "--mix",       "--seed",      "--latency",
-                                        "--fault",       "--api-port",  "--http-port", "--threads",
-                                        "--reboot-down", "--web-login", "--huge-bytes"};
+        static const QStringList valued{"--segment",     "--mix",       "--seed",       "--latency",
+                                        "--fault",       "--api-port",  "--http-port",  "--threads",
+                                        "--reboot-down", "--web-login", "--huge-bytes", "--http-fault"};
         if (!valued.contains(name)) {
             line.error = QStringLiteral("unknown option \"%1\"").arg(arguments[i]);
             break;
@@ -119,6 +150,8 @@ SimCommandLine parseSimCommandLine(const QStringList &arguments) {
             line.error = parseLatency(value, &o);
         } else if (name == QLatin1String("--fault")) {
             line.error = parseFault(value, &o);
+        } else if (name == QLatin1String("--http-fault")) {
+            line.error = parseHttpFault(value, &o);
         } else if (name == QLatin1String("--api-port") || name == QLatin1String("--http-port")) {
             if (!readInt(value, 1, 65535, &number))
                 line.error = QStringLiteral("%1: \"%2\" is not a port").arg(name, value);
@@ -181,6 +214,15 @@ Options:
                                         at all, the client waits out its connect time-out (web port too);
                                         most scanned addresses of a real farm look like this, e.g.
                                         --fault absent=95%
+  --http-fault NAME=ADDRESS
+                        Make one address's web server misbehave (repeatable; needs --http-port):
+                          endless       takes the request, answers 200 with a body that never ends
+                          trickle       the same, a few bytes every 100 ms
+                          silent        takes the request, never answers
+                          redirectNNN=ADDRESS:TARGET
+                                        answers NNN (301, 302, 303, 307 or 308) pointing to
+                                        http://TARGET with the same path, e.g.
+                                        --http-fault redirect307=127.1.0.5:127.1.0.6:8080
   --api-port PORT       Miner API port (default 4028).
   --http-port PORT      Also serve each miner's web server (firmware upload and console login)
                         on PORT; real miners use 80. Off by default.

@@ -42,6 +42,7 @@ struct SimConnection : SimWatch {
     qint64 lastInputMs = 0;
     bool idleTimerArmed = false;
     SimHttpRequest request;
+    SimHttpFault httpFault;
     QByteArray output;
     qsizetype sent = 0;
     qint64 fillerLeft = 0;
@@ -316,7 +317,10 @@ void SimEventLoop::acceptAll(SimListener *listener) {
         c->http = listener->http;
         {
             std::lock_guard lock(m_core->mutex);
-            c->fault = m_core->miners[size_t(c->miner)]->fault();
+            const SimMiner &miner = *m_core->miners[size_t(c->miner)];
+            c->fault = miner.fault();
+            if (c->http && !m_options.httpFaults.isEmpty())
+                c->httpFault = m_options.httpFaults.value(miner.snapshot().originalIp);
         }
         m_connections.emplace(c->id, std::move(connection));
         epoll_event event{};
@@ -416,15 +420,56 @@ QByteArray SimEventLoop::garbage() {
     return text;
 }
 
+namespace {
+
+// The web server's answer, with the address's HTTP fault; false when it stays silent.
+bool answerHttp(SimConnection *c, SimFarmCore &core, qint64 wallMs) {
+    const SimHttpFault &fault = c->httpFault;
+    const bool complete = c->request.progress() == SimHttpRequest::Progress::Complete;
+    if (!complete) {
+        c->output = SimHttpResponse{400, "text/plain", "bad request\n"}.serialize();
+        return true;
+    }
+    if (fault.kind == SimHttpFault::Kind::Redirect) {
+        const QByteArray location = "http://" + fault.target.toUtf8() + c->request.path().toUtf8();
+        c->output = SimHttpResponse{fault.status, "text/plain", "moved\n"}.serialize("Location: " + location + "\r\n");
+        return true;
+    }
+    if (fault.kind == SimHttpFault::Kind::Answer) {
+        c->output = SimHttpResponse{fault.status, "text/plain", fault.body}.serialize();
+        return true;
+    }
+    SimHttpResponse response;
+    {
+        std::lock_guard lock(core.mutex);
+        response = core.miners[size_t(c->miner)]->handleHttp(c->request, wallMs);
+    }
+    switch (fault.kind) {
+    case SimHttpFault::Kind::Silent:
+        c->phase = SimConnection::Phase::Holding;
+        return false;
+    case SimHttpFault::Kind::Endless:
+    case SimHttpFault::Kind::Trickle:
+        // The miner's own answer, then filler for ever: no length, no end.
+        response.status = 200;
+        c->output = response.serializeUnbounded();
+        c->endless = true;
+        c->trickling = fault.kind == SimHttpFault::Kind::Trickle;
+        return true;
+    default:
+        c->output = response.serialize();
+        return true;
+    }
+}
+
+} // namespace
+
 void SimEventLoop::commandReady(SimConnection *c) {
     const qint64 wallMs = QDateTime::currentMSecsSinceEpoch();
     SimCommandOutcome outcome;
     if (c->http) {
-        std::lock_guard lock(m_core->mutex);
-        SimMiner &miner = *m_core->miners[size_t(c->miner)];
-        c->output = c->request.progress() == SimHttpRequest::Progress::Complete
-                        ? miner.handleHttp(c->request, wallMs).serialize()
-                        : SimHttpResponse{400, "text/plain", "bad request\n"}.serialize();
+        if (!answerHttp(c, *m_core, wallMs))
+            return; // silent: reads on until the client gives up
     } else {
         std::lock_guard lock(m_core->mutex);
         SimMiner &miner = *m_core->miners[size_t(c->miner)];
@@ -534,19 +579,22 @@ void SimEventLoop::flush(SimConnection *c) {
 }
 
 void SimEventLoop::trickle(SimConnection *c) {
-    if (c->sent >= c->output.size()) {
+    if (c->sent >= c->output.size() && !c->endless) {
         finish(c);
         return;
     }
-    const qsizetype size = qMin<qsizetype>(m_options.trickleBytes, c->output.size() - c->sent);
-    const ssize_t n = send(c->fd, c->output.constData() + c->sent, size_t(size), MSG_NOSIGNAL);
+    const bool filling = c->sent >= c->output.size(); // an endless trickle goes on with filler
+    const qsizetype size = filling ? qsizetype(m_options.trickleBytes)
+                                   : qMin<qsizetype>(m_options.trickleBytes, c->output.size() - c->sent);
+    const char *data = filling ? filler().constData() : c->output.constData() + c->sent;
+    const ssize_t n = send(c->fd, data, size_t(size), MSG_NOSIGNAL);
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         closeConnection(c);
         return;
     }
-    if (n > 0)
+    if (n > 0 && !filling)
         c->sent += n;
-    if (c->sent >= c->output.size())
+    if (c->sent >= c->output.size() && !c->endless)
         finish(c);
     else
         addTimer(m_options.trickleIntervalMs, c->id, TimerKind::Trickle);

@@ -45,6 +45,22 @@ struct SimUpgradeFault {
     int uploadStatus = 0;       // the web upload answers with this status (401, 500, ...) and takes nothing
 };
 
+// How a miner's web server misbehaves, for the tests of hostile web peers; set per address a miner starts on.
+struct SimHttpFault {
+    enum class Kind {
+        None,
+        Endless,  // the miner takes the request, then answers 200 with a body that never ends
+        Trickle,  // the same, a few bytes at a time (trickleBytes every trickleIntervalMs), never ending
+        Silent,   // the miner takes the request and never answers, keeping the connection until the client closes
+        Redirect, // `status` (302, 307...) to http://`target` with the request's path, the request left untaken
+        Answer,   // `status` with `body` in place of the miner's own answer, the request left untaken
+    };
+    Kind kind = Kind::None;
+    int status = 200;
+    QString target; // Redirect: a host, or host:port
+    QByteArray body;
+};
+
 struct SimFarmOptions {
     QStringList segments;     // address segments, all inside 127.0.0.0/8
     int tesselPercent = 70;   // ordinary Tessel control boards
@@ -67,6 +83,7 @@ struct SimFarmOptions {
     QHash<QString, SimUpgradeFault> upgradeFaults; // by the address a miner starts on
     // By the address a Q905 board starts on: the body its "/get_auth.cgi" sends in place of a challenge.
     QHash<QString, QByteArray> challengeReplies;
+    QHash<QString, SimHttpFault> httpFaults; // by the address a miner starts on; its API port stays normal
 };
 
 struct SimPoolSlot {

@@ -8,6 +8,16 @@ QString reasonPhrase(int status) {
     switch (status) {
     case 200:
         return QStringLiteral("OK");
+    case 301:
+        return QStringLiteral("Moved Permanently");
+    case 302:
+        return QStringLiteral("Found");
+    case 303:
+        return QStringLiteral("See Other");
+    case 307:
+        return QStringLiteral("Temporary Redirect");
+    case 308:
+        return QStringLiteral("Permanent Redirect");
     case 400:
         return QStringLiteral("Bad Request");
     case 401:
@@ -155,8 +165,13 @@ QByteArray SimHttpRequest::multipartPart(const QByteArray &name, bool *found, QS
     return {};
 }
 
-QByteArray SimHttpResponse::serialize() const {
+QByteArray SimHttpResponse::serialize(const QByteArray &extraHeaders) const {
     return "HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status).toLatin1() +
-           "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+           "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+           extraHeaders + "Connection: close\r\n\r\n" + body;
+}
+
+QByteArray SimHttpResponse::serializeUnbounded() const {
+    return "HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status).toLatin1() +
+           "\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n" + body;
 }

@@ -45,5 +45,8 @@ struct SimHttpResponse {
     QByteArray contentType = "text/html; charset=utf-8";
     QByteArray body;
 
-    QByteArray serialize() const;
+    // `extraHeaders`: whole header lines, each ending in CRLF ("Location: ...\r\n").
+    QByteArray serialize(const QByteArray &extraHeaders = {}) const;
+    // The status line, the headers and the body without a length: the body ends when the server closes.
+    QByteArray serializeUnbounded() const;
 };
