@@ -239,9 +239,9 @@ void PlaceService::followSchedules(const QList<ScheduleModel> &before) {
                         QString::fromUtf8(e.what()));
         }
     }
-    for (auto it = codes.cbegin(); it != codes.cend(); ++it)
-        if (!kept.contains(it.key()))
-            stopScheduleJob(it.key());
+    for (const ScheduleModel &s : before)
+        if (!kept.contains(s.id.value_or(QString())))
+            stopScheduleJob(s.id.value_or(QString()));
 }
 
 void PlaceService::transact(const std::function<void()> &change) {
