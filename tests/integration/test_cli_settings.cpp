@@ -285,7 +285,8 @@ private slots:
         }
         for (auto &process : processes) {
             QVERIFY(process->waitForFinished(60000));
-            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+            QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                     process->readAllStandardError().constData());
         }
         const QString shown = cli(list).out;
         for (int i = 1; i <= count; ++i)
