@@ -28,6 +28,8 @@ class TestUpgrade : public QObject {
     QTemporaryDir files;
     QString ordinary, ordinary2, q905, antminer;             // machines that behave
     QString rejecting, goesSilent, q905Locked, antminerDown; // machines with an upgrade fault
+    // Web servers that misbehave: an endless answer, redirects elsewhere, a trickle, silence, a near-miss success.
+    QString endless, redirect307, redirect302, trickle, silent, looseOk;
 
     UpgradeController &upgrades() { return controller->upgrades(); }
 
@@ -81,7 +83,7 @@ private slots:
         QVERIFY(files.isValid());
         QVERIFY(rigwell::test::startServices(8));
         SimFarmOptions options;
-        options.segments = {QStringLiteral("127.181.1.1-24")};
+        options.segments = {QStringLiteral("127.181.1.1-40")};
         options.tesselPercent = 40;
         options.q905Percent = 30;
         options.antminerPercent = 30;
@@ -92,8 +94,8 @@ private slots:
         QHash<SimMinerKind, QStringList> byKind;
         for (const SimMinerState &miner : SimFarm(options).plannedStates(&error))
             byKind[miner.kind] << miner.ip;
-        QVERIFY2(byKind[SimMinerKind::Tessel].size() >= 4 && byKind[SimMinerKind::TesselQ905].size() >= 2 &&
-                     byKind[SimMinerKind::Antminer].size() >= 2,
+        QVERIFY2(byKind[SimMinerKind::Tessel].size() >= 4 && byKind[SimMinerKind::TesselQ905].size() >= 6 &&
+                     byKind[SimMinerKind::Antminer].size() >= 4,
                  qPrintable(error));
         ordinary = byKind[SimMinerKind::Tessel][0];
         ordinary2 = byKind[SimMinerKind::Tessel][1];
@@ -103,6 +105,21 @@ private slots:
         q905Locked = byKind[SimMinerKind::TesselQ905][1];
         antminer = byKind[SimMinerKind::Antminer][0];
         antminerDown = byKind[SimMinerKind::Antminer][1];
+        endless = byKind[SimMinerKind::TesselQ905][2];
+        redirect307 = byKind[SimMinerKind::TesselQ905][3];
+        trickle = byKind[SimMinerKind::TesselQ905][4];
+        looseOk = byKind[SimMinerKind::TesselQ905][5];
+        redirect302 = byKind[SimMinerKind::Antminer][2];
+        silent = byKind[SimMinerKind::Antminer][3];
+        const QString to = QStringLiteral(":%1").arg(kHttpPort);
+        options.httpFaults = {
+            {endless, {SimHttpFault::Kind::Endless, 200, {}, {}}},
+            {redirect307, {SimHttpFault::Kind::Redirect, 307, q905 + to, {}}},
+            {redirect302, {SimHttpFault::Kind::Redirect, 302, antminer + to, {}}},
+            {trickle, {SimHttpFault::Kind::Trickle, 200, {}, {}}},
+            {silent, {SimHttpFault::Kind::Silent, 200, {}, {}}},
+            {looseOk, {SimHttpFault::Kind::Answer, 200, {}, "Upgrade failed(0), not Upgrade ok(1)\n"}}};
+        options.trickleIntervalMs = 20; // the trickle's head arrives well within the receive time-out
         options.upgradeFaults = {{rejecting, {-1, true, 0}},
                                  {goesSilent, {1, false, 0}},
                                  {q905Locked, {-1, false, 401}},
@@ -118,7 +135,7 @@ private slots:
         QSignalSpy scanned(&controller->scanner(), &ScanCoordinator::scanFinished);
         controller->reScan();
         QVERIFY(scanned.wait(60000));
-        QCOMPARE(scanned.first().at(0).toInt(), 24);
+        QCOMPARE(scanned.first().at(0).toInt(), 40);
     }
 
     void init() {
@@ -190,6 +207,54 @@ private slots:
         // A failing neighbour does not stop the others.
         QCOMPARE(outcome.successList, QStringList{ordinary2});
         QCOMPARE(farm->state(ordinary2).imageSha256, sha256(firmware));
+    }
+
+    // Hostile web servers: each ends as a failure with its reason, within the deadline, and the image goes to no
+    // other address. A redirect names where it points; an upload that went out whole is not sent again.
+    void hostileWebServersFail() {
+        WebClientOptions web{3000, 10000, 500, 3, 0};
+        web.deadlineMs = 2000;
+        upgrades().setWebOptions(web);
+        upgrades().dragUploadFile(writeFile(QStringLiteral("fw.bmu"), image(3000)), QStringLiteral("fw.bmu"));
+        select({endless, redirect307, redirect302, trickle, silent, looseOk});
+        const int q905Uploads = farm->state(q905).httpUploads;
+        const int antminerUploads = farm->state(antminer).httpUploads;
+        const MachineOperationOutcome outcome = upgradeAndWait();
+        upgrades().setWebOptions({3000, 10000, 10000, 0, 0});
+
+        const QList<QPair<QString, QString>> expected{
+            {endless, QStringLiteral("HTTP upgrade error: reply larger than 262144 bytes")},
+            {redirect307, QStringLiteral("HTTP upgrade failed: 307, redirected to http://%1:%2/upload (not followed)")
+                              .arg(q905)
+                              .arg(kHttpPort)},
+            {redirect302, QStringLiteral("HTTP upgrade failed: 302, redirected to http://%1:%2/cgi-bin/upgrade.cgi "
+                                         "(not followed)")
+                              .arg(antminer)
+                              .arg(kHttpPort)},
+            {trickle, QStringLiteral("HTTP upgrade error: no complete answer within 2 s")},
+            {silent, QStringLiteral("HTTP upgrade error: receive time-out")},
+            {looseOk, QStringLiteral("HTTP upgrade response invalid: Upgrade failed(0), not Upgrade ok(1)\n")}};
+        for (const auto &[ip, text] : expected) {
+            QCOMPARE(response(ip), text);
+            QVERIFY2(outcome.failList.contains(ip), qPrintable(ip));
+        }
+        QCOMPARE(outcome.successList, QStringList());
+        QCOMPARE(farm->state(q905).httpUploads, q905Uploads);
+        QCOMPARE(farm->state(antminer).httpUploads, antminerUploads);
+        QCOMPARE(farm->state(silent).httpUploads, 1); // taken once, never sent again
+        QCOMPARE(farm->state(trickle).httpUploads, 1);
+    }
+
+    // An upload's limits: the deadline when none is given, at most two re-sends, none after the image went out.
+    void uploadLimits() {
+        const WebClientOptions given = UpgradeWorker::uploadOptions(WebClientOptions{});
+        QCOMPARE(given.deadlineMs, UpgradeWorker::kUploadDeadlineMs);
+        QCOMPARE(UpgradeWorker::kUploadDeadlineMs, 600000);
+        QCOMPARE(given.maxRetries, 2);
+        QVERIFY(!given.resendAfterSent);
+        WebClientOptions shorter;
+        shorter.deadlineMs = 1000;
+        QCOMPARE(UpgradeWorker::uploadOptions(shorter).deadlineMs, 1000);
     }
 
     // While a run goes on its button is off and a second press starts nothing; once it ends a new run may start.

@@ -48,6 +48,8 @@ struct SimConnection : SimWatch {
     qint64 fillerLeft = 0;
     bool endless = false;
     bool trickling = false;
+    qsizetype stepBytes = 0; // a trickle's step and pause when not the options' (an endless web answer)
+    int stepMs = 0;
     bool readClosed = false;
     bool writeWatched = false;
 };
@@ -454,7 +456,12 @@ bool answerHttp(SimConnection *c, SimFarmCore &core, qint64 wallMs) {
         response.status = 200;
         c->output = response.serializeUnbounded();
         c->endless = true;
-        c->trickling = fault.kind == SimHttpFault::Kind::Trickle;
+        c->trickling = true;
+        if (fault.kind == SimHttpFault::Kind::Endless) {
+            // Fast, yet at a pace a network would carry (about 64 MB/s): a client on loopback keeps up with it.
+            c->stepBytes = 64 * 1024;
+            c->stepMs = 1;
+        }
         return true;
     default:
         c->output = response.serialize();
@@ -584,8 +591,8 @@ void SimEventLoop::trickle(SimConnection *c) {
         return;
     }
     const bool filling = c->sent >= c->output.size(); // an endless trickle goes on with filler
-    const qsizetype size = filling ? qsizetype(m_options.trickleBytes)
-                                   : qMin<qsizetype>(m_options.trickleBytes, c->output.size() - c->sent);
+    const qsizetype step = c->stepBytes > 0 ? c->stepBytes : qsizetype(m_options.trickleBytes);
+    const qsizetype size = filling ? qMin(step, filler().size()) : qMin<qsizetype>(step, c->output.size() - c->sent);
     const char *data = filling ? filler().constData() : c->output.constData() + c->sent;
     const ssize_t n = send(c->fd, data, size_t(size), MSG_NOSIGNAL);
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -597,7 +604,7 @@ void SimEventLoop::trickle(SimConnection *c) {
     if (c->sent >= c->output.size() && !c->endless)
         finish(c);
     else
-        addTimer(m_options.trickleIntervalMs, c->id, TimerKind::Trickle);
+        addTimer(c->stepMs > 0 ? c->stepMs : m_options.trickleIntervalMs, c->id, TimerKind::Trickle);
 }
 
 void SimEventLoop::finish(SimConnection *c) {

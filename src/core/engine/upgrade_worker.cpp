@@ -12,6 +12,8 @@
 namespace UpgradeWorker {
 namespace {
 
+constexpr int kMaxLocationChars = 256;
+
 MachineResult judged(const QString &ip, const QString &value) {
     MachineResult result{ip, {value}};
     result.failure = isFailure(value);
@@ -40,9 +42,17 @@ QString bodyText(const QByteArray &body, bool asJson) {
     return text.left(kMaxBodyChars);
 }
 
+// The answer that means the image was taken: the Q905 board's exact words, or the Antminer JSON's marker.
+bool isUploadOk(const QString &text, bool jsonBody) {
+    return jsonBody ? text.contains(QLatin1String("Upload success")) : text.trimmed() == q905UploadOk;
+}
+
+QString attempts(const WebResponse &response) {
+    return response.retryCount > 0 ? QStringLiteral(" (%1 attempts)").arg(response.retryCount + 1) : QString();
+}
+
 QList<MachineResult> upload(const ScanIpModel &item, const UpgradeStart &start, WebClient &client,
-                            const std::atomic_bool *cancel, const QString &path, const QString &okMarker,
-                            bool jsonBody) {
+                            const std::atomic_bool *cancel, const QString &path, bool jsonBody) {
     const QString ip = item.ip.value_or(QString());
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -58,18 +68,33 @@ QList<MachineResult> upload(const ScanIpModel &item, const UpgradeStart &start, 
         return {};
     QString value;
     if (response.error != WebError::None) {
-        value = QStringLiteral("HTTP upgrade error: ") + response.errorText;
+        value = QStringLiteral("HTTP upgrade error: ") + response.errorText + attempts(response);
+    } else if (response.statusCode >= 300 && response.statusCode < 400) {
+        // Never followed: the image goes to this machine or nowhere.
+        value = QStringLiteral("HTTP upgrade failed: %1, redirected to %2 (not followed)")
+                    .arg(response.statusCode)
+                    .arg(response.location.isEmpty() ? QStringLiteral("no location")
+                                                     : QString::fromUtf8(response.location).left(kMaxLocationChars));
     } else if (response.statusCode != 200) {
         value = QStringLiteral("HTTP upgrade failed: ") + QString::number(response.statusCode);
     } else {
         const QString text = bodyText(response.body, jsonBody);
-        value = text.contains(okMarker) ? success : QStringLiteral("HTTP upgrade response invalid: ") + text;
+        value = isUploadOk(text, jsonBody) ? success : QStringLiteral("HTTP upgrade response invalid: ") + text;
     }
     Logger::log(QStringLiteral("[升级指令] 上传固件 ") + url.toString() + QStringLiteral(" - ") + value);
     return {judged(ip, value)};
 }
 
 } // namespace
+
+WebClientOptions uploadOptions(const WebClientOptions &given) {
+    WebClientOptions options = given;
+    if (options.deadlineMs <= 0)
+        options.deadlineMs = kUploadDeadlineMs;
+    options.maxRetries = qBound(0, options.maxRetries, kUploadMaxRetries);
+    options.resendAfterSent = false;
+    return options;
+}
 
 bool isFailure(const QString &value) {
     return CommandVocabulary::isFailureResult(value) || value.startsWith(QLatin1String("HTTP upgrade ")) ||
@@ -78,13 +103,12 @@ bool isFailure(const QString &value) {
 
 QList<MachineResult> httpUpgrade(const ScanIpModel &item, const UpgradeStart &start, WebClient &client,
                                  const std::atomic_bool *cancel) {
-    return upload(item, start, client, cancel, QStringLiteral("/upload"), QStringLiteral("Upgrade ok(1)"), false);
+    return upload(item, start, client, cancel, QStringLiteral("/upload"), false);
 }
 
 QList<MachineResult> httpUpgradeAntminer(const ScanIpModel &item, const UpgradeStart &start, WebClient &client,
                                          const std::atomic_bool *cancel) {
-    return upload(item, start, client, cancel, QStringLiteral("/cgi-bin/upgrade.cgi"), QStringLiteral("Upload success"),
-                  true);
+    return upload(item, start, client, cancel, QStringLiteral("/cgi-bin/upgrade.cgi"), true);
 }
 
 std::optional<MachineResult> upgradeInPieces(const ScanIpModel &item, const UpgradeStart &start, qint64 workerStartMs,
@@ -139,7 +163,6 @@ std::optional<MachineResult> upgradeInPieces(const ScanIpModel &item, const Upgr
 
 void isolateMultiUpgrade(const QList<ScanIpModel> &shard, const UpgradeStart &start, const WorkerContext &context) {
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
-    std::unique_ptr<WebClient> web; // made on first use, on this thread
     MachineResultBlock block;
     qint64 lastFlushMs = startedMs;
     int machines = 0;
@@ -163,10 +186,11 @@ void isolateMultiUpgrade(const QList<ScanIpModel> &shard, const UpgradeStart &st
                 if (const std::optional<MachineResult> result = upgradeInPieces(item, start, startedMs, context))
                     results << *result;
             } else {
-                if (!web)
-                    web = std::make_unique<WebClient>(start.web);
-                results = kind == MachineKind::Antminer ? httpUpgradeAntminer(item, start, *web, context.stopFlag())
-                                                        : httpUpgrade(item, start, *web, context.stopFlag());
+                // A client of its own for each machine: whatever a hostile server left behind in the last one (a
+                // connection cut off at the reply cap) goes with it.
+                WebClient web(uploadOptions(start.web));
+                results = kind == MachineKind::Antminer ? httpUpgradeAntminer(item, start, web, context.stopFlag())
+                                                        : httpUpgrade(item, start, web, context.stopFlag());
             }
             if (context.stopRequested())
                 return;

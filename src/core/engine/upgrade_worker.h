@@ -26,7 +26,9 @@ struct UpgradeStart {
     QString fileName;
     quint16 httpPort = 80; // the miners' web servers listen on the HTTP default
     UpgradeTimeouts timeouts;
-    WebClientOptions web; // the defaults are those of createWebClient()
+    // The defaults are those of createWebClient(); an upload takes them with the bounds of
+    // UpgradeWorker::uploadOptions.
+    WebClientOptions web;
 };
 
 // The firmware upgrade on the worker threads: ordinary boards get the image in pieces through the management
@@ -40,6 +42,20 @@ constexpr int kRebootPauseMs = 100;
 constexpr int kMaxBodyChars = 4096; // of a web server's answer kept in a result
 
 inline const QString success = QStringLiteral("Success");
+// A Q905 board's whole answer to a good image (surrounding blanks and line breaks aside).
+inline const QString q905UploadOk = QStringLiteral("Upgrade ok(1)");
+
+// A hostile or broken web server costs one machine at most this long: the upload, its answer, every re-send and
+// pause included (a firmware image of tens of megabytes goes out in seconds on a farm network; the board checks
+// and writes it before it answers).
+constexpr int kUploadDeadlineMs = 10 * 60 * 1000;
+// An upload is sent again at most this many times, and only when it failed before the image went out whole: a
+// board that took the image and then stays silent or answers slowly is not sent it again.
+constexpr int kUploadMaxRetries = 2;
+
+// The web client's limits for one machine's upload: `given` with the deadline above when it has none, at most
+// kUploadMaxRetries re-sends and none after the image went out whole.
+WebClientOptions uploadOptions(const WebClientOptions &given);
 
 // Walks the shard machine by machine: a kind-2 message with the work item's JSON text when a machine starts,
 // its result in blocks of up to 100 machines. The upload runs on this thread with a local event loop
