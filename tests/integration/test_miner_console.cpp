@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -161,12 +162,14 @@ private slots:
         }
         const SimMinerState miner = firstOf(kind == Q905 ? SimMinerKind::TesselQ905 : SimMinerKind::Tessel);
         QVERIFY(miner.isValid());
-        // What the web client prints to the console is read too: the login it tries carries the password.
+        // What the web client's dump prints (when turned on) is read too: the login it tries carries the password.
         static QStringList printed;
         printed.clear();
         const QtMessageHandler previous =
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { printed << text; });
+        QLoggingCategory::setFilterRules(QStringLiteral("rigwell.web.debug=true"));
         const std::optional<bool> opened = open(miner.ip, kind == NoCpu ? QString() : miner.cpu);
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
         QCOMPARE(opened, std::optional<bool>(true));
         QVERIFY(!printed.isEmpty());
@@ -308,6 +311,59 @@ private slots:
                                                         : QStringLiteral("矿机的登录随机数无法读取"))});
         QVERIFY(logText().contains(QStringLiteral("打开外部浏览器异常，ip: ") + ip + QStringLiteral("  异常信息: ") +
                                    reason));
+    }
+
+    // A web server that never ends its answer, or trickles it: cut at the reply cap or the deadline, nothing opens,
+    // and the operator reads why.
+    void hostileWebServerTellsTheOperator_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("Q905, endless challenge")
+            << int(Q905) << int(SimHttpFault::Kind::Endless) << "矿机的登录随机数无法读取"
+            << "reply larger than 262144 bytes";
+        QTest::newRow("Q905, trickled challenge")
+            << int(Q905) << int(SimHttpFault::Kind::Trickle) << "矿机网页没有应答: @url"
+            << "no complete answer within 1 s";
+        QTest::newRow("ordinary, endless login answer")
+            << int(Ordinary) << int(SimHttpFault::Kind::Endless) << "矿机网页的回复过大: @url"
+            << "reply larger than 262144 bytes";
+    }
+    void hostileWebServerTellsTheOperator() {
+        QFETCH(int, kind);
+        QFETCH(int, fault);
+        QFETCH(QString, reason);
+        QFETCH(QString, logged);
+        SimFarmOptions options;
+        options.tesselPercent = 50;
+        options.q905Percent = 50;
+        options.trickleIntervalMs = 20;
+        QString error;
+        const QList<SimMinerState> planned = SimFarm([&] {
+                                                 SimFarmOptions plan = options;
+                                                 plan.segments = {QStringLiteral("127.213.7.1-8")};
+                                                 return plan;
+                                             }())
+                                                 .plannedStates(&error);
+        SimMinerState miner;
+        for (const SimMinerState &each : planned)
+            if (each.kind == (kind == Q905 ? SimMinerKind::TesselQ905 : SimMinerKind::Tessel))
+                miner = each;
+        QVERIFY2(miner.isValid(), qPrintable(error));
+        options.httpFaults = {{miner.ip, {SimHttpFault::Kind(fault), 200, {}, {}}}};
+        QVERIFY(startFarm(options));
+        WebClientOptions web{3000, 3000, 3000, 0, 0};
+        web.deadlineMs = 1000;
+        consoles().setWebOptions(web);
+
+        const std::optional<bool> opened = open(miner.ip, miner.cpu);
+        consoles().setWebOptions({3000, 3000, 3000, 0, 0});
+        QCOMPARE(opened, std::optional<bool>(false));
+        QVERIFY(ui.openedFiles.isEmpty());
+        QVERIFY(ui.openedUrls.isEmpty());
+        QCOMPARE(alerts(), QStringList{QStringLiteral("alert:无法打开矿机网页|") + reason});
+        QVERIFY2(logText().contains(logged), qPrintable(logged));
     }
 
     // No browser to hand the page or the address to: the log says so without the token, the operator is told,

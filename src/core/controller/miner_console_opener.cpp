@@ -14,8 +14,9 @@
 
 namespace {
 
-// A person waits on the menu choice: a board that does not answer is told within seconds, not minutes.
-const WebClientOptions kConsoleWebOptions{5000, 10000, 10000, 1, 1000};
+// A person waits on the menu choice: a board that does not answer is told within seconds, not minutes, and one that
+// trickles its answer or never ends it is cut off at 20 s or at the reply cap, whichever comes first.
+const WebClientOptions kConsoleWebOptions{5000, 10000, 10000, 1, 1000, 20000};
 
 QByteArray formBody(const LoginCredentialsModel &credentials) {
     return "username=" + QUrl::toPercentEncoding(credentials.username.value_or(QString())) +
@@ -66,6 +67,9 @@ std::optional<MinerConsoleOpener::Failure> MinerConsoleOpener::judgeLogin(const 
                                                                           const WebResponse &response) const {
     // The server's address only: the console address carries the token.
     const QString where = ConsoleLogin::serverUrl(ip, m_httpPort).toString();
+    if (response.error == WebError::TooLarge)
+        return Failure{UiText(QStringLiteral("矿机网页的回复过大: @url"), {{QStringLiteral("url"), where}}),
+                       QStringLiteral("登录检查的回复过大: ") + where + QStringLiteral(" ") + response.errorText};
     if (response.error != WebError::None)
         return Failure{UiText(QStringLiteral("矿机网页没有应答: @url"), {{QStringLiteral("url"), where}}),
                        QStringLiteral("登录检查没有应答: ") + where + QStringLiteral(" ") + response.errorText};
@@ -180,7 +184,8 @@ QFuture<QString> MinerConsoleOpener::getRoundNum(const QString &ip) {
             response.error == WebError::None
                 ? ConsoleLogin::parseChallenge(response.statusCode, response.body)
                 : ConsoleLogin::Challenge{QString(), QStringLiteral("获取随机数时发生错误: ") + response.errorText};
-        const bool noAnswer = response.error != WebError::None;
+        // An oversized challenge did answer; it only cannot be read.
+        const bool noAnswer = response.error != WebError::None && response.error != WebError::TooLarge;
         reply->deleteLater();
         if (!challenge.ok()) {
             fail(challenge.error, noAnswer);
