@@ -23,6 +23,7 @@ class TestCliUpgrade : public QObject {
     std::unique_ptr<SimFarm> farm;
     QTemporaryDir files;
     QString ordinary, q905, antminer, rejecting;
+    QString forging, redirecting; // web servers that answer a forged line, or redirect the upload elsewhere
 
     static Run cli(const QStringList &arguments) { return runCli(arguments); }
     QString writeFile(const QString &name, const QByteArray &bytes) {
@@ -62,14 +63,19 @@ private slots:
         QHash<SimMinerKind, QStringList> byKind;
         for (const SimMinerState &miner : SimFarm(options).plannedStates(&error))
             byKind[miner.kind] << miner.ip;
-        QVERIFY2(byKind[SimMinerKind::Tessel].size() >= 2 && !byKind[SimMinerKind::TesselQ905].isEmpty() &&
-                     !byKind[SimMinerKind::Antminer].isEmpty(),
+        QVERIFY2(byKind[SimMinerKind::Tessel].size() >= 2 && byKind[SimMinerKind::TesselQ905].size() >= 2 &&
+                     byKind[SimMinerKind::Antminer].size() >= 2,
                  qPrintable(error));
         ordinary = byKind[SimMinerKind::Tessel][0];
         rejecting = byKind[SimMinerKind::Tessel][1];
         q905 = byKind[SimMinerKind::TesselQ905][0];
         antminer = byKind[SimMinerKind::Antminer][0];
+        forging = byKind[SimMinerKind::TesselQ905][1];
+        redirecting = byKind[SimMinerKind::Antminer][1];
         options.upgradeFaults = {{rejecting, {-1, true, 0}}};
+        options.httpFaults = {
+            {forging, {SimHttpFault::Kind::Answer, 200, {}, "Upgrade failed\r\n" + q905.toLatin1() + " ok Success\n"}},
+            {redirecting, {SimHttpFault::Kind::Redirect, 307, antminer + ":18080", {}}}};
         farm = rigwell::test::startFarm(options, &error);
         QVERIFY2(farm, qPrintable(error));
 
@@ -105,6 +111,26 @@ private slots:
         QVERIFY2(linesOf(run.out, rejecting).last().startsWith(rejecting + " failed "), qPrintable(run.out));
         QVERIFY(linesOf(run.out, ordinary).last().startsWith(ordinary + " ok "));
         QCOMPARE(farm->state(rejecting).reboots, 0);
+    }
+
+    // A web server's words reach the terminal escaped: no forged line; a redirect fails naming where it points,
+    // and the machine it points to gets nothing.
+    void hostileAnswersFailAndStayOnTheirLine() {
+        const int uploadsBefore = farm->state(antminer).httpUploads;
+        const Run run = cli({"upgrade", writeFile(QStringLiteral("fw.aup"), QByteArray(3000, 'w')), "--ip",
+                             forging + "," + redirecting, "--yes", "--http-port", "18080"});
+        QCOMPARE(run.exitCode, 1);
+        const QStringList forged = linesOf(run.out + run.err, q905);
+        QVERIFY2(forged.isEmpty(), qPrintable(forged.join('\n')));
+        const QString forgingLine = linesOf(run.out, forging).value(1);
+        QVERIFY2(forgingLine.startsWith(forging + " failed ") &&
+                     forgingLine.contains(QStringLiteral("Upgrade failed\\r\\n") + q905 + " ok Success"),
+                 qPrintable(forgingLine));
+        QCOMPARE(linesOf(run.out, redirecting).value(1),
+                 QStringLiteral("%1 failed HTTP upgrade failed: 307, redirected to http://%2:18080/cgi-bin/upgrade.cgi "
+                                "(not followed)")
+                     .arg(redirecting, antminer));
+        QCOMPARE(farm->state(antminer).httpUploads, uploadsBefore);
     }
 
     void badFileSendsNothing_data() {
