@@ -205,6 +205,10 @@ private slots:
         QCOMPARE(response.retryCount, 0);
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(server.written > options.maxReplyBytes);
+
+        // The client goes on serving the next request.
+        HttpResponder next;
+        QCOMPARE(waitFor(client.get(next.url())).statusCode, 200);
     }
 
     void theDefaultCapIsTheApiReplyCap() { QCOMPARE(WebClientOptions{}.maxReplyBytes, TcpUtils::maxReplyBytes); }
