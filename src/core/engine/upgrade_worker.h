@@ -59,7 +59,7 @@ WebClientOptions uploadOptions(const WebClientOptions &given);
 
 // Walks the shard machine by machine: a kind-2 message with the work item's JSON text when a machine starts,
 // its result in blocks of up to 100 machines. The upload runs on this thread with a local event loop
-// (WebClient::sendAndWait), the worker's web client made here so that it lives on this thread.
+// (WebClient::sendAndWait), each machine's upload with a web client of its own, made on this thread.
 void isolateMultiUpgrade(const QList<ScanIpModel> &shard, const UpgradeStart &start, const WorkerContext &context);
 
 // The pieces and the reboot to one ordinary board; absent when the pass stopped meanwhile.
