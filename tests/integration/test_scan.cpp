@@ -454,6 +454,8 @@ private slots:
         QVERIFY(finished.wait(20000)); // the due scan ran once the work ended
         places()->updateScanLoop(false);
         timer.stopScanTimer();
+        // A tick that fell due while the scan ended may have started the next one: the next row starts without it.
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->scanner().isScanning(), 20000);
         controller->batches().setTimeoutMs(5000);
         QVERIFY(!scanning.isEmpty() && scanning.first().first().toBool());
         QVERIFY(log.open(QIODevice::ReadOnly));
