@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -303,6 +304,28 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase("addresses");
+    }
+
+    // Programs started at once on a new store make its database together: none fails on the schema another one is
+    // making (a table being created, a column being added).
+    void manyProgramsStartOnANewStore() {
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        environment.insert("XDG_DATA_HOME", home.path() + "/data");
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 1; i <= 20; ++i) {
+            auto &process = processes.emplace_back(std::make_unique<QProcess>());
+            process->setProcessEnvironment(environment);
+            process->setWorkingDirectory(home.path());
+            process->start(RIGWELL_CLI_BIN, {"segment", "add", QStringLiteral("127.0.%1.1-2").arg(i)});
+        }
+        for (auto &process : processes) {
+            QVERIFY(process->waitForFinished(60000));
+            QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                     process->readAllStandardError().constData());
+        }
     }
 
     void unknownSubCommandShowsTheUsage() {
