@@ -85,7 +85,8 @@ private slots:
         PlaceService *place = PlaceService::to();
         place->updateScanLoop(loop);
         place->changeAutoScan(10);
-        for (const ScheduleModel &s : place->scheduleList())
+        const QList<ScheduleModel> stored = place->scheduleList(); // a change replaces the list it refers to
+        for (const ScheduleModel &s : stored)
             place->delSchedule(*s.id);
         for (int i = 0; i < schedules; ++i)
             place->addSchedule(schedule(QStringLiteral("d%1").arg(i)));
@@ -138,7 +139,8 @@ private slots:
     void aSecondDaemonStandsBy() {
         PlaceService *place = PlaceService::to();
         place->updateScanLoop(false);
-        for (const ScheduleModel &s : place->scheduleList())
+        const QList<ScheduleModel> stored = place->scheduleList(); // a change replaces the list it refers to
+        for (const ScheduleModel &s : stored)
             place->delSchedule(*s.id);
         place->addSchedule(schedule(QStringLiteral("once")));
         QTemporaryDir firstFolder, secondFolder;
