@@ -3,6 +3,7 @@
 #include "app/app_settings.h"
 #include "model/app_setting_model.h"
 #include "model/pool_model.h"
+#include "model/scan_settings.h"
 #include "model/schedule_model.h"
 #include "model/trigger_model.h"
 #include "service/pool_list_codec.h"
@@ -98,6 +99,8 @@ public:
     const QList<int> &threadCountList() const { return m_threadCountList; }
     int threadCountSelectedValue() const { return m_threadCountSelectedValue; }
     double threadDelay() const { return m_threadDelay; }
+    // The worker count, window and delay as set now: the value a scan or batch start is given.
+    ScanSettings scanSettings() const { return {threadCount(), inFlightAddresses(), m_threadDelay}; }
     const QList<double> &threadDelayList() const { return m_threadDelayList; }
 
     // --- current farm ---
