@@ -5,15 +5,21 @@ BUILD_TYPE ?= Release
 OPT_FLAGS ?= -O1
 JOBS ?= $(shell nproc)
 
-# Checks with folders of their own, so `build/` is never reconfigured by them.
+# Checks with folders of their own, so `build/` is never reconfigured by them. The sanitizer tests and the fuzzers
+# share one clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage instrumentation,
+# so the core is compiled once for both.
 ASAN_DIR ?= build-asan
-FUZZ_DIR ?= build-fuzz
+FUZZ_DIR ?= $(ASAN_DIR)
 CLANG_DIR ?= build-clang
 FUZZ_SECONDS ?= 30
 FORMAT_FILES = find src tests tools bench fuzz -name '*.cpp' -o -name '*.h'
 # Sanitizer reports stop the test with its stack; the leak check runs at exit.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:check_initialization_order=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The compiler is named on the command line, not through CXX, so a folder first configured with another one is
+# configured again from scratch instead of failing.
+sanitized_configure = cmake -S . -B $(1) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DRIGWELL_SANITIZE=ON -DRIGWELL_FUZZ=ON >/dev/null
 
 .PHONY: run test deps build clean test-asan fuzz build-clang format format-check
 
@@ -32,15 +38,13 @@ test: build
 
 # Unit and integration tests under AddressSanitizer + UndefinedBehaviorSanitizer (leaks included).
 test-asan: deps
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-		-DRIGWELL_SANITIZE=ON >/dev/null
+	@$(call sanitized_configure,$(ASAN_DIR))
 	@cmake --build $(ASAN_DIR) --target tests_unit tests_integration -- -j$(JOBS)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) -L '^(unit|integration)$$'
 
-# libFuzzer targets (clang), each run for FUZZ_SECONDS; a crash fails.
+# libFuzzer targets, each run for FUZZ_SECONDS; a crash fails. After test-asan only the targets themselves build.
 fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-		-DRIGWELL_FUZZ=ON >/dev/null
+	@$(call sanitized_configure,$(FUZZ_DIR))
 	@cmake --build $(FUZZ_DIR) --target fuzz_all -- -j$(JOBS)
 	@bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

@@ -3,6 +3,7 @@
 # Each target keeps a corpus of its own in <build folder>/corpus/<target> and starts from the fixtures
 # (read in place), fuzz/seeds/<name> and the inputs that once failed, fuzz/crashes/<target>. New crashing
 # inputs go to <build folder>/crashes/<target>/. A crash fails the run. LIBFUZZER_FLAGS adds options.
+# A fuzzer uses one core: FUZZ_JOBS targets (one per core by default) run side by side, each for the whole time.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
@@ -25,8 +26,11 @@ mkdir -p "$build/seeds/fuzz_scan_ingestion"
 mkdir -p "$build/work"
 ln -sf /dev/null "$build/work/log_file1.txt"
 
-failed=()
-for target in "${targets[@]}"; do
+parallel=${FUZZ_JOBS:-$(nproc)}
+
+# Runs one target; its exit status goes to <build folder>/<target>.status.
+run_target() {
+    local target=$1 dirs crashes log
     # The first folder is the one libFuzzer adds to; the others are only read.
     dirs=("$build/corpus/$target")
     if [ -d "fuzz/seeds/${target#fuzz_}" ]; then dirs+=("$PWD/fuzz/seeds/${target#fuzz_}"); else dirs+=("$fixtures"); fi
@@ -35,10 +39,25 @@ for target in "${targets[@]}"; do
     crashes=$build/crashes/$target
     log=$build/$target.log
     mkdir -p "${dirs[0]}" "$crashes"
-    echo "== $target, ${seconds} s"
     # LIBFUZZER_FLAGS is split into words on purpose.
-    if (cd "$build/work" && "$build/fuzz/$target" "${dirs[@]}" -max_total_time="$seconds" -timeout=20 \
-            -rss_limit_mb=4096 -artifact_prefix="$crashes/" -print_final_stats=1 ${LIBFUZZER_FLAGS:-} 2>"$log"); then
+    (cd "$build/work" && "$build/fuzz/$target" "${dirs[@]}" -max_total_time="$seconds" -timeout=20 \
+        -rss_limit_mb=4096 -artifact_prefix="$crashes/" -print_final_stats=1 ${LIBFUZZER_FLAGS:-} 2>"$log")
+    echo $? >"$build/$target.status"
+}
+
+for target in "${targets[@]}"; do
+    rm -f "$build/$target.status"
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+    run_target "$target" &
+done
+wait
+
+# The reports in the order of the targets.
+failed=()
+for target in "${targets[@]}"; do
+    log=$build/$target.log
+    echo "== $target, ${seconds} s"
+    if [ "$(cat "$build/$target.status" 2>/dev/null)" = 0 ]; then
         grep -E '^#[0-9]+.*DONE' "$log" | tail -1
     else
         failed+=("$target")

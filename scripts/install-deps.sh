@@ -13,6 +13,8 @@ packages=(
     chromium
     # clang builds, libFuzzer with its sanitizer runtimes, symbolized reports, formatting
     clang libclang-rt-14-dev llvm clang-format
+    # faster links; without it the build uses the default linker
+    mold
 )
 
 missing=()
