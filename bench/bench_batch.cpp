@@ -112,7 +112,7 @@ BatchRun runBatch(const QList<QList<ScanIpModel>> &shards, bool windowed) {
     BatchStart start;
     start.commands = {QString(MinerCommand::ledOn)};
     start.timeoutMs = kTimeoutMs;
-    start.window = ScanWorkers::windowPerWorker(PlaceService::defaultInFlightAddresses, int(shards.size()));
+    start.window = ScanWorkers::windowPerWorker(ScanSettingsStore::defaultInFlightAddresses, int(shards.size()));
     MachineOperation operation;
     BatchRun run;
     QEventLoop loop;
@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
 
     // Listeners of both farms, and both ends of every connection of the default window.
     const qint64 needed =
-        SimFarm::descriptorsNeeded(6000, false) + 2 * qint64(PlaceService::defaultInFlightAddresses) + 1024;
+        SimFarm::descriptorsNeeded(6000, false) + 2 * qint64(ScanSettingsStore::defaultInFlightAddresses) + 1024;
     if (bench::raiseOpenFileLimit(needed) < needed) {
         std::fprintf(stderr, "bench_batch: needs %lld open files\n", static_cast<long long>(needed));
         return 1;
@@ -224,7 +224,8 @@ int main(int argc, char **argv) {
             const double perSecond = double(requests) * 1000.0 / qMax(1.0, run.wallMs);
             const QSet<QString> failed(run.outcome.failList.begin(), run.outcome.failList.end());
             figure("window_per_worker",
-                   ScanWorkers::windowPerWorker(PlaceService::defaultInFlightAddresses, int(shards.size())), "count");
+                   ScanWorkers::windowPerWorker(ScanSettingsStore::defaultInFlightAddresses, int(shards.size())),
+                   "count");
             figure("ms", run.wallMs, "ms");
             figure("finished", run.finished, "bool");
             figure("successes", run.outcome.successList.size(), "count");

@@ -124,7 +124,7 @@ int main(int argc, char **argv) {
     bench::print("scan_farm_live_miners", kLiveMiners, "count", 0);
     bench::print("scan_farm_start_ms", farmStartMs, "ms", 0);
 
-    PlaceService::setThreadCount(kWorkers);
+    PlaceService::to()->scan().changeAutoScanThreadCount(kWorkers);
     const ScanRun run = runScan(controller);
     const QByteArray prefix = "scan_" + QByteArray::number(kWorkers) + "_workers_";
     bench::print((prefix + "ms").constData(), run.wallMs, "ms", 0);

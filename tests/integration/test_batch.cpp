@@ -105,7 +105,7 @@ private slots:
         ui.calls.clear();
         ui.messages.clear();
         ui.confirmAnswer = true;
-        PlaceService::setThreadCount(4);
+        PlaceService::to()->scan().changeAutoScanThreadCount(4);
     }
 
     void ledOnLightsEverySelectedMachineAndSummarises() {
@@ -235,13 +235,13 @@ private slots:
         profile.worker = QStringLiteral("acct");
         profile.pool1 = QStringLiteral("stratum+tcp://pool.example:3333");
         profile.password = QStringLiteral("x");
-        PlaceService::to()->addPool(profile);
+        PlaceService::to()->pools().addPool(profile);
         select(tessels);
         const int rebootsBefore = farm->state(tessels.first()).reboots;
         controller->changePools().selectPool(profile);
         const MachineOperationOutcome pools = waitForBatch([&] { controller->changePools().changePool(); });
         DbService::to()->loginCredentialsDao->delLoginCredentials(QStringLiteral("1"));
-        PlaceService::to()->delPool(profile);
+        PlaceService::to()->pools().delPool(profile);
         QCOMPARE(pools.successList, QStringList());
         QCOMPARE(pools.failList.size(), 2);
         QCOMPARE(pools.reasons.value(tessels.first()).params.value(0).second,
@@ -328,7 +328,7 @@ private slots:
 
     // Wake on Tessel miners pauses for the thread delay after each machine; Antminer units restart without one.
     void wakePausesOnlyAfterTesselMiners() {
-        PlaceService::setThreadCount(1);
+        PlaceService::to()->scan().changeAutoScanThreadCount(1);
         const QStringList tessel = ofKind(SimMinerKind::Tessel, 8).mid(6);
         const QStringList antminer = ofKind(SimMinerKind::Antminer, 3).mid(1);
         select(tessel + antminer);
@@ -336,7 +336,7 @@ private slots:
         const MachineOperationOutcome outcome = waitForBatch([&] { controller->onSegmentPressed("13"); });
         QCOMPARE(outcome.successList.size(), 4);
         const QString written = logText().mid(logBefore);
-        const int delay = int(PlaceService::to()->threadDelay() * 1000);
+        const int delay = int(PlaceService::to()->scan().threadDelay() * 1000);
         QCOMPARE(written.count(QStringLiteral("[指令] - 该线程执行重启或者唤醒操作, 延时%1毫秒").arg(delay)), 2);
         for (const QString &ip : antminer)
             QCOMPARE(farm->state(ip).commandCounts.value("restart") >= 1, true);
@@ -345,7 +345,7 @@ private slots:
     // One worker, 119 machines: results arrive in blocks of at most 100; seven machines with twenty workers
     // run in seven shards of one.
     void resultsTravelInBlocksAndShardsFollowTheSelection() {
-        PlaceService::setThreadCount(1);
+        PlaceService::to()->scan().changeAutoScanThreadCount(1);
         QStringList all;
         for (const SimMinerState &miner : farm->states())
             if (miner.fault == SimFault::None)
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(blocks, (QList<int>{100, int(all.size()) - 100}));
         QCOMPARE(workers, 1);
 
-        PlaceService::setThreadCount(20);
+        PlaceService::to()->scan().changeAutoScanThreadCount(20);
         select(all.mid(0, 7));
         blocks.clear();
         waitForBatch([&] { controller->onSegmentPressed("2"); });
@@ -427,7 +427,7 @@ private slots:
         profile.pool2 = QStringLiteral("stratum+tcp://backup.example:3333");
         profile.pool3 = QString();
         profile.password = QStringLiteral("s3cr\"et");
-        PlaceService::to()->addPool(profile);
+        PlaceService::to()->pools().addPool(profile);
         const QString ordinary = ofKind(SimMinerKind::Tessel, 11).last();
         const QString q905 = ofKind(SimMinerKind::TesselQ905, 5).last();
         const QString antminer = ofKind(SimMinerKind::Antminer, 5).last();
@@ -479,7 +479,7 @@ private slots:
         profile.id = QStringLiteral("p2");
         profile.worker = QStringLiteral("acct,evil");
         profile.pool1 = QStringLiteral("stratum+tcp://pool.example:3333");
-        PlaceService::to()->addPool(profile);
+        PlaceService::to()->pools().addPool(profile);
         const QString ordinary = ofKind(SimMinerKind::Tessel, 13).last();
         const int before = farm->state(ordinary).commandsReceived;
         select({ordinary});
@@ -494,10 +494,10 @@ private slots:
     }
 
     void changePoolWithoutProfilesLeadsToThePoolSettings() {
-        const QList<PoolModel> profiles = PlaceService::to()->poolList();
+        const QList<PoolModel> profiles = PlaceService::to()->pools().poolList();
         for (const PoolModel &profile : profiles)
-            PlaceService::to()->delPool(profile);
-        QVERIFY(controller->changePools().pools().isEmpty());
+            PlaceService::to()->pools().delPool(profile);
+        QVERIFY(controller->operations().changePools().pools().isEmpty());
         QSignalSpy settings(controller.get(), &PcHomeController::poolSettingsRequested);
         controller->onSegmentPressed("7");
         controller->changePools().changePool();

@@ -157,8 +157,8 @@ private slots:
     }
 
     void init() {
-        PlaceService::setThreadCount(1);
-        PlaceService::setInFlightAddresses(PlaceService::defaultInFlightAddresses);
+        PlaceService::to()->scan().changeAutoScanThreadCount(1);
+        PlaceService::to()->scan().changeInFlightAddresses(ScanSettingsStore::defaultInFlightAddresses);
         runner().setTimeoutMs(5000);
     }
 
@@ -194,8 +194,8 @@ private slots:
         QFETCH(QStringList, received);
         QFETCH(int, peak);
         QFETCH(int, pauses);
-        PlaceService::setThreadCount(workers);
-        PlaceService::setInFlightAddresses(inFlight);
+        PlaceService::to()->scan().changeAutoScanThreadCount(workers);
+        PlaceService::to()->scan().changeInFlightAddresses(inFlight);
         const QStringList ips = addresses(1, machines);
         HoldingMiners miners(ips, kHoldMs);
         QVERIFY2(miners.error().isEmpty(), qPrintable(miners.error()));
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(miners.peak(), peak);
 
         const QString written = logText().mid(logBefore);
-        const int delayMs = int(PlaceService::to()->threadDelay() * 1000);
+        const int delayMs = int(PlaceService::to()->scan().threadDelay() * 1000);
         QCOMPARE(written.count(QStringLiteral("[指令] - 该线程执行重启或者唤醒操作, 延时%1毫秒").arg(delayMs)), pauses);
         if (pauses == 0 || workers != 1)
             return;

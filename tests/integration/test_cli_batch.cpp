@@ -323,7 +323,7 @@ private slots:
     void poolProfileReachesTheMiner() {
         QFETCH(QString, format);
         QFETCH(QString, suffix);
-        if (PlaceService::to()->poolList().isEmpty()) {
+        if (PlaceService::to()->pools().poolList().isEmpty()) {
             PoolModel profile;
             profile.id = "p1";
             profile.name = "main";
@@ -332,7 +332,7 @@ private slots:
             profile.pool2 = "stratum+tcp://pool.example:4444";
             profile.pool3 = "stratum+tcp://pool.example:5555";
             profile.password = "x";
-            PlaceService::to()->addPool(profile);
+            PlaceService::to()->pools().addPool(profile);
         }
         QStringList args{"pool", "p1", "--yes", "--ip", tessel};
         if (!format.isEmpty())

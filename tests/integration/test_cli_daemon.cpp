@@ -83,13 +83,14 @@ private slots:
         QFETCH(int, signalNumber);
         QFETCH(QString, startLine);
         PlaceService *place = PlaceService::to();
-        place->updateScanLoop(loop);
-        place->changeAutoScan(10);
-        const QList<ScheduleModel> stored = place->scheduleList(); // a change replaces the list it refers to
+        place->scan().updateScanLoop(loop);
+        place->scan().changeAutoScan(10);
+        const QList<ScheduleModel> stored =
+            place->schedules().scheduleList(); // a change replaces the list it refers to
         for (const ScheduleModel &s : stored)
-            place->delSchedule(*s.id);
+            place->schedules().delSchedule(*s.id);
         for (int i = 0; i < schedules; ++i)
-            place->addSchedule(schedule(QStringLiteral("d%1").arg(i)));
+            place->schedules().addSchedule(schedule(QStringLiteral("d%1").arg(i)));
 
         QProcess daemon;
         daemon.start(RIGWELL_CLI_BIN, {"daemon"});
@@ -138,11 +139,12 @@ private slots:
     // A second daemon on the same store runs no schedule: it says which process does, and stands by.
     void aSecondDaemonStandsBy() {
         PlaceService *place = PlaceService::to();
-        place->updateScanLoop(false);
-        const QList<ScheduleModel> stored = place->scheduleList(); // a change replaces the list it refers to
+        place->scan().updateScanLoop(false);
+        const QList<ScheduleModel> stored =
+            place->schedules().scheduleList(); // a change replaces the list it refers to
         for (const ScheduleModel &s : stored)
-            place->delSchedule(*s.id);
-        place->addSchedule(schedule(QStringLiteral("once")));
+            place->schedules().delSchedule(*s.id);
+        place->schedules().addSchedule(schedule(QStringLiteral("once")));
         QTemporaryDir firstFolder, secondFolder;
         QProcess first, second;
         QVERIFY(startDaemon(first, firstFolder.path(), "1 schedule(s)").contains("1 schedule(s)"));
@@ -168,7 +170,7 @@ private slots:
     // A window beside the program that runs the work shows who runs it, and takes the work over when it ends.
     void theWorkMovesWhenItsProcessEnds() {
         PlaceService *place = PlaceService::to();
-        place->updateScanLoop(true);
+        place->scan().updateScanLoop(true);
         FakeUiPort ui;
         PcHomeController running(HomeServices::registered(&ui));
         running.onInit();
@@ -176,19 +178,19 @@ private slots:
         PcHomeController beside(HomeServices::registered(&ui));
         beside.scheduleJobs().setLockRetryMs(20);
         beside.onInit();
-        QVERIFY(beside.scheduleJobs().runsElsewhere());
-        QVERIFY(!beside.autoScan().isActive());
-        QCOMPARE(place->scheduleJobRunner(), &running.scheduleJobs());
+        QVERIFY(beside.unattended().scheduleJobs().runsElsewhere());
+        QVERIFY(!beside.unattended().autoScan().isActive());
+        QCOMPARE(place->schedules().jobFollower(), &running.unattended().scheduleJobs());
         QCOMPARE(ui.messages.last().key, QStringLiteral("计划任务和自动扫描由 @holder 运行"));
         QCOMPARE(ui.messages.last().params.first().second, ScheduleJobs::thisProcess());
 
         running.onClose();
-        QTRY_VERIFY(beside.scheduleJobs().holdsRunLock());
-        QVERIFY(beside.autoScan().isActive());
-        QCOMPARE(place->scheduleJobRunner(), &beside.scheduleJobs());
-        QCOMPARE(beside.scheduleJobs().jobIds(), QStringList{QStringLiteral("once")});
+        QTRY_VERIFY(beside.unattended().scheduleJobs().holdsRunLock());
+        QVERIFY(beside.unattended().autoScan().isActive());
+        QCOMPARE(place->schedules().jobFollower(), &beside.unattended().scheduleJobs());
+        QCOMPARE(beside.unattended().scheduleJobs().jobIds(), QStringList{QStringLiteral("once")});
         beside.onClose();
-        place->updateScanLoop(false);
+        place->scan().updateScanLoop(false);
     }
 
     void unexpectedArgumentIsRefused() {

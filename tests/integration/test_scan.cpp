@@ -183,13 +183,13 @@ private slots:
         hot.triggerValue = "-50";
         hot.triggerCondition = "1";
         hot.enable = true;
-        places()->addTrigger(hot);
+        places()->triggers().addTrigger(hot);
         QVERIFY(runScan());
         const auto records = stored();
         QCOMPARE(records.size(), 9);
         for (const MachineLogModel &record : records)
             QCOMPARE(record.execType, QStringLiteral("2"));
-        places()->delTrigger(hot);
+        places()->triggers().delTrigger(hot);
     }
 
     void scanIsBusyUntilBothPassesEnd() {
@@ -260,13 +260,13 @@ private slots:
 
     // A hand-edited worker count of 0 or less is taken as 1: the scan runs and ends.
     void scanRunsWithAtLeastOneWorker() {
-        const int workers = PlaceService::threadCount();
-        PlaceService::setThreadCount(0);
-        QCOMPARE(PlaceService::threadCount(), 1);
-        PlaceService::setThreadCount(-3);
+        const int workers = PlaceService::to()->scan().scanSettings().threadCount;
+        PlaceService::to()->scan().changeAutoScanThreadCount(0);
+        QCOMPARE(PlaceService::to()->scan().scanSettings().threadCount, 1);
+        PlaceService::to()->scan().changeAutoScanThreadCount(-3);
         QVERIFY(runScan());
         QCOMPARE(machines()->selectCount(), 9);
-        PlaceService::setThreadCount(workers);
+        PlaceService::to()->scan().changeAutoScanThreadCount(workers);
     }
 
     // Miners that pad their replies up to the cap fill a block early: a worker sends what it holds once the block
@@ -304,15 +304,15 @@ private slots:
     }
 
     void autoScanTickSkipsWhileScanning() {
-        places()->updateScanLoop(true);
+        places()->scan().updateScanLoop(true);
         AutoScanTimer timer(
             places(), [] { return true; }, [] { QFAIL("a tick must not start a second scan"); });
         timer.setUnitMs(20);
         timer.startScanTimer();
-        QCOMPARE(timer.intervalMs(), places()->autoScanSelectedValue() * 20);
+        QCOMPARE(timer.intervalMs(), places()->scan().autoScanSelectedValue() * 20);
         QTest::qWait(timer.intervalMs() * 2 + 50);
         QVERIFY(timer.isActive());
-        places()->updateScanLoop(false);
+        places()->scan().updateScanLoop(false);
         QTest::qWait(timer.intervalMs() + 50);
         QVERIFY(!timer.isActive()); // a tick with the switch off ends the timer
     }
@@ -427,8 +427,8 @@ private slots:
         QFETCH(QString, work);
         QFile log(QStringLiteral("log_file1.txt"));
         const qint64 logSize = log.size();
-        places()->updateScanLoop(true);
-        AutoScanTimer &timer = controller->autoScan();
+        places()->scan().updateScanLoop(true);
+        AutoScanTimer &timer = controller->unattended().autoScan();
         timer.setUnitMs(20);
         timer.setRecheckMs(20);
         if (work == "batch") {
@@ -452,7 +452,7 @@ private slots:
             ui.closeSheet(work);
         }
         QVERIFY(finished.wait(20000)); // the due scan ran once the work ended
-        places()->updateScanLoop(false);
+        places()->scan().updateScanLoop(false);
         timer.stopScanTimer();
         // A tick that fell due while the scan ended may have started the next one: the next row starts without it.
         QTRY_VERIFY_WITH_TIMEOUT(!controller->scanner().isScanning(), 20000);

@@ -59,7 +59,7 @@ class TestScheduleJobs : public QObject {
     // Adds the schedule, its first due time a moment away.
     void add(const ScheduleModel &s) {
         dueInAMoment();
-        place()->addSchedule(s);
+        place()->schedules().addSchedule(s);
     }
     // Adds the schedule and waits for its first run to end; false when it did not.
     bool addAndRun(const ScheduleModel &s) {
@@ -88,7 +88,7 @@ private slots:
         ownFarm = place()->currentPlaceId();
         otherFarm = QStringLiteral("f2");
         place()->doAddPlace(Place{otherFarm, QStringLiteral("Second"), std::nullopt});
-        place()->changeThreadDelay(0.0);
+        place()->scan().changeThreadDelay(0.0);
     }
 
     void init() {
@@ -99,13 +99,14 @@ private slots:
         runner->setTimeoutMs(1000);
         jobs = std::make_unique<ScheduleJobs>(place(), machines(), runner.get(), [this] { return scanning; });
         jobs->setScanWaitMs(kScanWaitMs);
-        place()->setScheduleJobRunner(jobs.get());
+        jobs->followSchedules(place()->schedules());
     }
 
     void cleanup() {
-        place()->setScheduleJobRunner(nullptr);
-        while (!place()->scheduleList().isEmpty())
-            place()->delSchedule(*place()->scheduleList().first().id); // an id of the list itself, as callers may
+        jobs->stopFollowing();
+        while (!place()->schedules().scheduleList().isEmpty())
+            place()->schedules().delSchedule(
+                *place()->schedules().scheduleList().first().id); // an id of the list itself, as callers may
         jobs.reset();
         runner.reset();
     }
@@ -213,9 +214,9 @@ private slots:
         add(schedule("s6", ownFarm, "1", 1));
         QTRY_VERIFY_WITH_TIMEOUT(jobs->isRunning("s6"), 10000);
         if (deleteIt)
-            place()->delSchedule("s6");
+            place()->schedules().delSchedule("s6");
         else
-            place()->enableSchedule("s6", false);
+            place()->schedules().enableSchedule("s6", false);
         QCOMPARE(ended.size(), 1);
         QVERIFY(!jobs->isRunning("s6"));
         QCOMPARE(jobs->job("s6") != nullptr, !deleteIt);
@@ -239,35 +240,35 @@ private slots:
     void deletedScheduleNeverFires() {
         QSignalSpy ended(jobs.get(), &ScheduleJobs::runEnded);
         add(schedule("s8", ownFarm, "1", 5));
-        place()->delSchedule("s8");
+        place()->schedules().delSchedule("s8");
         QVERIFY(!jobs->job("s8"));
         QVERIFY(!ended.wait(500)); // its due time, a moment after the start, has passed
     }
 
     // At start-up a stored expression that cannot be read is logged and skipped; the other schedules run.
     void unreadableExpressionIsSkippedAtStart() {
-        place()->setScheduleJobRunner(nullptr);
+        jobs->stopFollowing();
         ScheduleModel broken = schedule("s9", ownFarm, "1", 1);
         broken.scheduleCode = QStringLiteral("61 7 * * *");
-        QVERIFY(place()->addSchedule(broken)); // no runner yet: stored only
-        place()->addSchedule(schedule("s10", ownFarm, "1", 1));
+        QVERIFY(place()->schedules().addSchedule(broken)); // no runner yet: stored only
+        place()->schedules().addSchedule(schedule("s10", ownFarm, "1", 1));
         dueInAMoment();
-        place()->setScheduleJobRunner(jobs.get());
+        jobs->followSchedules(place()->schedules());
         QCOMPARE(jobs->jobIds(), QStringList{"s10"});
         QVERIFY(logText().contains(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ")));
     }
 
     // The home controller runs the jobs from onInit to onClose.
     void homeControllerRunsTheJobs() {
-        place()->setScheduleJobRunner(nullptr);
-        place()->addSchedule(schedule("s11", ownFarm, "1", 1));
+        jobs->stopFollowing();
+        place()->schedules().addSchedule(schedule("s11", ownFarm, "1", 1));
         PcHomeController controller(HomeServices::registered(&ui));
         controller.onInit();
-        QCOMPARE(place()->scheduleJobRunner(), &controller.scheduleJobs());
-        QCOMPARE(controller.scheduleJobs().jobIds(), QStringList{"s11"});
+        QCOMPARE(place()->schedules().jobFollower(), &controller.unattended().scheduleJobs());
+        QCOMPARE(controller.unattended().scheduleJobs().jobIds(), QStringList{"s11"});
         controller.onClose();
-        QCOMPARE(place()->scheduleJobRunner(), nullptr);
-        QVERIFY(controller.scheduleJobs().jobIds().isEmpty());
+        QCOMPARE(place()->schedules().jobFollower(), nullptr);
+        QVERIFY(controller.unattended().scheduleJobs().jobIds().isEmpty());
     }
 };
 

@@ -17,7 +17,8 @@ inline bool startServices(int workers = 4) {
     bool ready = false;
     QObject::connect(&bootstrap, &ServiceBootstrap::ready, &bootstrap, [&] { ready = true; });
     bootstrap.start(false);
-    PlaceService::setThreadCount(workers);
+    if (ready)
+        PlaceService::to()->scan().changeAutoScanThreadCount(workers);
     return ready;
 }
 

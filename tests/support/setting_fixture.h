@@ -3,6 +3,7 @@
 #include "app/hi_constant.h"
 #include "app/translation_library.h"
 #include "controller/pc_setting_controller.h"
+#include "controller/schedule_job_follower.h"
 #include "db/hi_db_manager.h"
 #include "db/login_credentials_dao.h"
 #include "db/machine_log_dao.h"
@@ -20,7 +21,7 @@
 namespace rigwell::test {
 
 // Starts schedule jobs on paper; `refuse` makes the next start fail as an unreadable expression would.
-class RecordingJobRunner : public ScheduleJobRunner {
+class RecordingJobRunner : public ScheduleJobFollower {
 public:
     void startJob(const ScheduleModel &schedule) override {
         if (refuse)
@@ -64,7 +65,7 @@ struct SettingFixture {
         HiConstant::forgetSettingConfig();
         place = std::make_unique<PlaceService>(addresses.get());
         place->init();
-        place->setScheduleJobRunner(&jobs);
+        jobs.followSchedules(place->schedules());
         config = std::make_unique<ConfigService>();
         home.place = place.get();
         home.machineDao = machines.get();

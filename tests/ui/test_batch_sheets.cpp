@@ -228,7 +228,7 @@ private slots:
     }
 
     void changePoolWithoutProfilesLeadsToAddingOne() {
-        QVERIFY(PlaceService::to()->poolList().isEmpty());
+        QVERIFY(PlaceService::to()->pools().poolList().isEmpty());
         auto *sheet = open<ChangePoolSheet>("7", QStringLiteral("change_pool"));
         QVERIFY(sheet);
         QVERIFY(sheet->cards().isEmpty());
@@ -240,9 +240,9 @@ private slots:
     }
 
     void changePoolCardsFollowTheSelection() {
-        PlaceService::to()->addPool(
+        PlaceService::to()->pools().addPool(
             profile(QStringLiteral("a"), QStringLiteral("<b>Main</b>"), QStringLiteral("s3cret")));
-        PlaceService::to()->addPool(profile(QStringLiteral("b"), QStringLiteral("Backup"), QString()));
+        PlaceService::to()->pools().addPool(profile(QStringLiteral("b"), QStringLiteral("Backup"), QString()));
         auto *sheet = open<ChangePoolSheet>("7", QStringLiteral("change_pool"));
         QVERIFY(sheet);
         QCOMPARE(sheet->cards().size(), 2);

@@ -55,12 +55,12 @@ private slots:
                              std::nullopt,
                              QStringLiteral("secret")};
         try {
-            places.addPool(pool);
+            places.pools().addPool(pool);
             QFAIL("a pool password must not be stored without a usable key");
         } catch (const SecretKeyError &e) {
             QVERIFY2(e.message().contains(SecretBox::keyFilePath()), qPrintable(e.message()));
         }
-        QVERIFY(places.poolList().isEmpty());
+        QVERIFY(places.pools().poolList().isEmpty());
         QVERIFY(!HiCache::getInstance()->contains(QLatin1String(CacheKey::poolSettingKey)));
 
         // Login credentials (database).

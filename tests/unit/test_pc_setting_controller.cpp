@@ -89,8 +89,8 @@ private slots:
         f->controller->changeAutoScan(20);
         f->controller->changeThreadCount(16);
         f->controller->switchAutoScanLoop(true);
-        QCOMPARE(f->place->autoScanSelectedValue(), 20);
-        QCOMPARE(f->place->threadCountSelectedValue(), 16);
+        QCOMPARE(f->place->scan().autoScanSelectedValue(), 20);
+        QCOMPARE(f->place->scan().threadCountSelectedValue(), 16);
         QVERIFY(f->controller->enableScanLoop());
         QVERIFY(f->log().contains(QStringLiteral("自动扫描配置: flag: true")));
 

@@ -56,14 +56,14 @@ private slots:
 
     void poolsAddEditCopyDelete() {
         QVERIFY(!f->controller->addPool(poolFields(QStringLiteral("main"), QString()))); // every field is required
-        QVERIFY(f->place->poolList().isEmpty());
+        QVERIFY(f->place->pools().poolList().isEmpty());
 
         f->controller->openPoolSheet();
         QVERIFY(f->ui.isSheetOpen(SheetId::poolSettings));
         QVERIFY(f->controller->addPool(poolFields(QStringLiteral("main"))));
         QVERIFY(!f->ui.isSheetOpen(SheetId::poolSettings));
-        QCOMPARE(f->place->poolList().size(), 1);
-        const PoolModel first = f->place->poolList().first();
+        QCOMPARE(f->place->pools().poolList().size(), 1);
+        const PoolModel first = f->place->pools().poolList().first();
         QCOMPARE(first.password, std::optional<QString>(QStringLiteral("p4ss-word")));
 
         f->controller->openPoolSheet(first);
@@ -71,26 +71,26 @@ private slots:
         PoolFields changed = poolFields(QStringLiteral("renamed"), QStringLiteral("n3w-pass"));
         changed.worker = QStringLiteral("acct.2");
         QVERIFY(f->controller->editPool(first, changed));
-        const PoolModel edited = f->place->poolList().first();
+        const PoolModel edited = f->place->pools().poolList().first();
         QCOMPARE(edited.id, first.id);
         QCOMPARE(edited.name, first.name); // the name cannot change while editing
         QCOMPARE(edited.worker, std::optional<QString>(QStringLiteral("acct.2")));
         QCOMPARE(edited.password, std::optional<QString>(QStringLiteral("n3w-pass")));
 
         f->controller->copyPool(edited);
-        QCOMPARE(f->place->poolList().size(), 2);
-        PoolModel copy = f->place->poolList().last();
+        QCOMPARE(f->place->pools().poolList().size(), 2);
+        PoolModel copy = f->place->pools().poolList().last();
         QVERIFY(copy.id != edited.id);
         copy.id = edited.id;
         QCOMPARE(copy, edited);
 
         f->ui.confirmAnswer = false;
         f->controller->delPool(edited);
-        QCOMPARE(f->place->poolList().size(), 2);
+        QCOMPARE(f->place->pools().poolList().size(), 2);
         f->ui.confirmAnswer = true;
         f->controller->delPool(edited);
         QCOMPARE(f->ui.confirmations.last(), qMakePair(QStringLiteral("确认删除"), QStringLiteral("确认删除矿池吗")));
-        QCOMPARE(f->place->poolList().size(), 1);
+        QCOMPARE(f->place->pools().poolList().size(), 1);
         const QString log = f->log();
         QVERIFY(log.contains(QStringLiteral("删除矿池  ")) && log.contains(QStringLiteral("编辑矿池  ")));
         QVERIFY(!log.contains(QStringLiteral("p4ss-word")) && !log.contains(QStringLiteral("n3w-pass")));
@@ -125,14 +125,14 @@ private slots:
 
         f->controller->openPoolSheet();
         QVERIFY(!f->controller->addPool(typed));
-        QVERIFY(f->place->poolList().isEmpty());
+        QVERIFY(f->place->pools().poolList().isEmpty());
         QCOMPARE(f->ui.calls.last(), QStringLiteral("alert:注意|") + sendMessage);
         QVERIFY(f->ui.isSheetOpen(SheetId::poolSettings)); // to correct and save again
 
         QVERIFY(f->controller->addPool(poolFields(QStringLiteral("good"))));
-        const PoolModel stored = f->place->poolList().first();
+        const PoolModel stored = f->place->pools().poolList().first();
         QVERIFY(!f->controller->editPool(stored, typed));
-        QCOMPARE(f->place->poolList(), QList<PoolModel>{stored});
+        QCOMPARE(f->place->pools().poolList(), QList<PoolModel>{stored});
         QCOMPARE(f->ui.calls.last(), QStringLiteral("alert:注意|") + sendMessage);
     }
 
@@ -208,18 +208,18 @@ private slots:
     void triggersNeedAFarmAndAPoolAndAreDeletedAfterConfirmation() {
         // No pool profile: a pool trigger cannot name one.
         QVERIFY(!f->controller->doAddTrigger(QString()));
-        QVERIFY(f->place->triggerList().isEmpty());
+        QVERIFY(f->place->triggers().triggerList().isEmpty());
         QVERIFY(f->ui.calls.last().startsWith(QStringLiteral("alert:注意|")));
 
         f->controller->setSelectedAttribute(QStringLiteral("2"));
         QVERIFY(f->controller->doAddTrigger(QStringLiteral("30")));
-        const TriggerModel trigger = f->place->triggerList().first();
+        const TriggerModel trigger = f->place->triggers().triggerList().first();
         f->controller->doEnableTrigger(trigger, false);
-        QCOMPARE(f->place->triggerList().first().enable, std::optional<bool>(false));
+        QCOMPARE(f->place->triggers().triggerList().first().enable, std::optional<bool>(false));
         f->ui.confirmAnswer = true;
         f->controller->doDelTrigger(trigger);
         QCOMPARE(f->ui.confirmations.last().second, QStringLiteral("确认删除触发器吗"));
-        QVERIFY(f->place->triggerList().isEmpty());
+        QVERIFY(f->place->triggers().triggerList().isEmpty());
 
         f->controller->delPlace(f->currentFarm());
         f->ui.calls.clear();
@@ -242,7 +242,7 @@ private slots:
         QFETCH(bool, loop);
         QFETCH(int, minutesAgo);
         QFETCH(QString, expected);
-        f->place->updateScanLoop(loop); // the interval stays 5 minutes
+        f->place->scan().updateScanLoop(loop); // the interval stays 5 minutes
         if (minutesAgo == -2)
             storeMachine(std::nullopt);
         else if (minutesAgo != -1)
@@ -310,7 +310,7 @@ private slots:
     void aScheduleWhoseJobDidNotStartIsAnErrorButStaysStored() {
         f->jobs.refuse = true;
         QVERIFY(!f->controller->scheduleCheckAndSave(draft(8, 30, {"1"}, "3")));
-        QCOMPARE(f->place->scheduleList().size(), 1);
+        QCOMPARE(f->place->schedules().scheduleList().size(), 1);
         QVERIFY(f->ui.calls.contains(QStringLiteral("error:调度任务未启动")));
         QVERIFY(!f->ui.calls.contains(QStringLiteral("success:")));
         QCOMPARE(f->ui.calls.last(), QStringLiteral("dismiss"));
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(f->controller->scheduleCheckAndSave(draft(6, 0, {"1"}, "5")));
         QCOMPARE(f->controller->visibleSchedules().size(), 1);
         QCOMPARE(f->controller->visibleSchedules().first().placeId, std::optional<QString>(north.id));
-        QVERIFY(f->place->currPlaceScheduleList().isEmpty());
+        QVERIFY(f->place->schedules().currPlaceScheduleList().isEmpty());
 
         const ScheduleModel schedule = f->controller->visibleSchedules().first();
         f->controller->doEnableSchedule(schedule, false);

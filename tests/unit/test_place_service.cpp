@@ -3,6 +3,7 @@
 #include "app/hi_constant.h"
 #include "app/secret_box.h"
 #include "app/settings_errors.h"
+#include "controller/schedule_job_follower.h"
 #include "db/hi_db_manager.h"
 #include "db/scan_ip_dao.h"
 #include "service/place_service.h"
@@ -57,7 +58,7 @@ PoolModel pool(const QString &id, const QString &password) {
 }
 
 // Records the jobs the service asks for; an expression "bad" cannot be started.
-class FakeJobRunner : public ScheduleJobRunner {
+class FakeJobRunner : public ScheduleJobFollower {
 public:
     void startJob(const ScheduleModel &s) override {
         if (s.scheduleCode == QStringLiteral("bad"))
@@ -69,6 +70,7 @@ public:
             throw std::invalid_argument("no job for " + id.toStdString());
         stopped << id;
     }
+    void stopAllJobs() override {}
     QStringList started, stopped;
 };
 
@@ -142,7 +144,6 @@ private slots:
         HiDBManager::closeAll();
         QFile::remove(QStringLiteral("places.db"));
         m_dao = std::make_unique<ScanIpDao>(HiDBManager::openAt(QStringLiteral("places.db")));
-        PlaceService::setThreadCount(1);
         restart();
     }
 
@@ -152,14 +153,15 @@ private slots:
         QCOMPARE(s->placeList().size(), 1);
         QCOMPARE(s->currentPlaceName(), QStringLiteral("My Farm"));
         QCOMPARE(s->currentPlaceId(), s->placeList().first().id);
-        QVERIFY(s->poolList().isEmpty() && s->triggerList().isEmpty() && s->scheduleList().isEmpty());
+        QVERIFY(s->pools().poolList().isEmpty() && s->triggers().triggerList().isEmpty() &&
+                s->schedules().scheduleList().isEmpty());
         QVERIFY(s->segmentList().isEmpty());
-        QCOMPARE(s->enableScanLoop(), false);
-        QCOMPARE(s->autoScanSelectedValue(), 5);
-        QCOMPARE(s->threadCountSelectedValue(), PlaceService::defaultThreadCount);
-        QVERIFY(s->threadCountList().contains(PlaceService::defaultThreadCount));
-        QCOMPARE(PlaceService::threadCount(), PlaceService::defaultThreadCount);
-        QCOMPARE(s->threadDelay(), 0.2);
+        QCOMPARE(s->scan().enableScanLoop(), false);
+        QCOMPARE(s->scan().autoScanSelectedValue(), 5);
+        QCOMPARE(s->scan().threadCountSelectedValue(), ScanSettingsStore::defaultThreadCount);
+        QVERIFY(s->scan().threadCountList().contains(ScanSettingsStore::defaultThreadCount));
+        QCOMPARE(m_service->scan().scanSettings().threadCount, ScanSettingsStore::defaultThreadCount);
+        QCOMPARE(s->scan().threadDelay(), 0.2);
         // Written at once: the interval, the worker count and the delay; pools, triggers, schedules and the loop not.
         QCOMPARE(HiCache::getInstance()->getInt(CacheKey::autoScanIntervalKey), std::optional<qint64>(5));
         QCOMPARE(HiCache::getInstance()->getInt(CacheKey::threadCountIntervalKey), std::optional<qint64>(30));
@@ -176,7 +178,7 @@ private slots:
     void deletingAFarmRemovesItsSegmentsTriggersSchedulesAndAddresses() {
         PlaceService *s = m_service.get();
         FakeJobRunner runner;
-        s->setScheduleJobRunner(&runner);
+        runner.followSchedules(s->schedules());
         const Place home = s->currentPlace().value();
         const Place north = farm(QStringLiteral("n1"), QStringLiteral("North"));
         s->doAddPlace(north);
@@ -184,10 +186,10 @@ private slots:
         QCOMPARE(s->addSegmentWithAddresses(north, QStringLiteral("127.0.0.1-20"), QStringLiteral(" rack ")),
                  std::nullopt);
         QCOMPARE(s->addSegmentWithAddresses(home, QStringLiteral("127.0.1.1-5"), QString()), std::nullopt);
-        s->addTrigger(trigger(QStringLiteral("t-north"), north.id));
-        s->addTrigger(trigger(QStringLiteral("t-home"), home.id));
-        s->addSchedule(schedule(QStringLiteral("s-north"), north.id));
-        s->addSchedule(schedule(QStringLiteral("s-home"), home.id));
+        s->triggers().addTrigger(trigger(QStringLiteral("t-north"), north.id));
+        s->triggers().addTrigger(trigger(QStringLiteral("t-home"), home.id));
+        s->schedules().addSchedule(schedule(QStringLiteral("s-north"), north.id));
+        s->schedules().addSchedule(schedule(QStringLiteral("s-home"), home.id));
         QCOMPARE(addressCount(north.id), 20);
         QCOMPARE(s->getSegmentListByPlaceId(north.id).first().desc, std::optional<QString>(QStringLiteral("rack")));
 
@@ -201,10 +203,10 @@ private slots:
             PlaceService *view = start == 0 ? s : restart();
             QCOMPARE(view->placeList().size(), 1);
             QVERIFY(!view->networkSegmentMap().contains(north.id));
-            QCOMPARE(view->triggerList().size(), 1);
-            QCOMPARE(view->triggerList().first().id, std::optional<QString>(QStringLiteral("t-home")));
-            QVERIFY(view->getScheduleListByPlaceId(north.id).isEmpty());
-            QCOMPARE(view->scheduleList().size(), 1);
+            QCOMPARE(view->triggers().triggerList().size(), 1);
+            QCOMPARE(view->triggers().triggerList().first().id, std::optional<QString>(QStringLiteral("t-home")));
+            QVERIFY(view->schedules().getScheduleListByPlaceId(north.id).isEmpty());
+            QCOMPARE(view->schedules().scheduleList().size(), 1);
             QCOMPARE(view->currentEnableSegment(), QStringList{QStringLiteral("127.0.1.1-5")});
         }
         QCOMPARE(addressCount(north.id), 0);
@@ -311,11 +313,11 @@ private slots:
     void poolPasswordsAreSealedAtRestAndMaskedInTheLog() {
         PlaceService *s = m_service.get();
         const QString secret = QStringLiteral("s3cret-pass");
-        s->addPool(pool(QStringLiteral("p1"), secret));
-        s->addPool(pool(QStringLiteral("p2"), QStringLiteral("other")));
+        s->pools().addPool(pool(QStringLiteral("p1"), secret));
+        s->pools().addPool(pool(QStringLiteral("p2"), QStringLiteral("other")));
         PoolModel edited = pool(QStringLiteral("p2"), QStringLiteral("changed"));
         edited.name = QStringLiteral("backup");
-        s->editPool(edited);
+        s->pools().editPool(edited);
 
         const QString raw = stored(CacheKey::poolSettingKey);
         QVERIFY(!raw.contains(secret) && !raw.contains(QStringLiteral("changed")));
@@ -326,15 +328,15 @@ private slots:
             QVERIFY2(array[1].toObject().contains(QLatin1String(member)), member);
 
         PlaceService *again = restart();
-        QCOMPARE(again->poolList().size(), 2);
-        QCOMPARE(again->poolList()[0].password, std::optional<QString>(secret));
-        QCOMPARE(again->poolList()[1], edited);
+        QCOMPARE(again->pools().poolList().size(), 2);
+        QCOMPARE(again->pools().poolList()[0].password, std::optional<QString>(secret));
+        QCOMPARE(again->pools().poolList()[1], edited);
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("] 矿池配置数据: [")));
         QVERIFY(!log.contains(secret) && !log.contains(QStringLiteral("changed")));
-        QVERIFY(!again->poolList()[0].toString().contains(secret));
+        QVERIFY(!again->pools().poolList()[0].toString().contains(secret));
 
-        again->delPool(again->poolList()[0]);
+        again->pools().delPool(again->pools().poolList()[0]);
         QCOMPARE(storedArray(CacheKey::poolSettingKey).size(), 1);
     }
 
@@ -342,74 +344,75 @@ private slots:
         QJsonArray array{pool(QStringLiteral("p1"), QStringLiteral("legacy")).toJson()};
         HiCache::getInstance()->setString(CacheKey::poolSettingKey,
                                           QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
-        QCOMPARE(restart()->poolList().first().password, std::optional<QString>(QStringLiteral("legacy")));
+        QCOMPARE(restart()->pools().poolList().first().password, std::optional<QString>(QStringLiteral("legacy")));
     }
 
     void triggers() {
         PlaceService *s = m_service.get();
         const QString home = s->currentPlaceId();
-        s->addTrigger(trigger(QStringLiteral("t1"), home));
-        s->addTrigger(trigger(QStringLiteral("t2"), home, false));
-        s->addTrigger(trigger(QStringLiteral("t3"), QStringLiteral("elsewhere")));
-        QCOMPARE(s->currPlaceTriggerList().size(), 2);
-        QCOMPARE(s->currPlaceEnableTriggerList().size(), 1);
-        s->enableTrigger(QStringLiteral("t2"), true);
-        s->delTrigger(trigger(QStringLiteral("t1"), home));
+        s->triggers().addTrigger(trigger(QStringLiteral("t1"), home));
+        s->triggers().addTrigger(trigger(QStringLiteral("t2"), home, false));
+        s->triggers().addTrigger(trigger(QStringLiteral("t3"), QStringLiteral("elsewhere")));
+        QCOMPARE(s->triggers().currPlaceTriggerList().size(), 2);
+        QCOMPARE(s->triggers().currPlaceEnableTriggerList().size(), 1);
+        s->triggers().enableTrigger(QStringLiteral("t2"), true);
+        s->triggers().delTrigger(trigger(QStringLiteral("t1"), home));
         PlaceService *again = restart();
-        QCOMPARE(again->currPlaceEnableTriggerList().size(), 1);
-        QCOMPARE(again->currPlaceEnableTriggerList().first().id, std::optional<QString>(QStringLiteral("t2")));
-        QCOMPARE(again->triggerList().size(), 2);
+        QCOMPARE(again->triggers().currPlaceEnableTriggerList().size(), 1);
+        QCOMPARE(again->triggers().currPlaceEnableTriggerList().first().id,
+                 std::optional<QString>(QStringLiteral("t2")));
+        QCOMPARE(again->triggers().triggerList().size(), 2);
         QVERIFY(logText().contains(QStringLiteral("] 触发器配置数据: [{")));
     }
 
     void schedulesKeepRecordsAndJobsInStep() {
         PlaceService *s = m_service.get();
         FakeJobRunner runner;
-        s->setScheduleJobRunner(&runner);
+        runner.followSchedules(s->schedules());
         const QString home = s->currentPlaceId();
-        s->addSchedule(schedule(QStringLiteral("s1"), home));
+        s->schedules().addSchedule(schedule(QStringLiteral("s1"), home));
         ScheduleModel broken = schedule(QStringLiteral("s2"), home);
         broken.scheduleCode = QStringLiteral("bad");
-        s->addSchedule(broken); // stored even though its job cannot start
-        s->enableSchedule(QStringLiteral("s1"), false);
+        s->schedules().addSchedule(broken); // stored even though its job cannot start
+        s->schedules().enableSchedule(QStringLiteral("s1"), false);
         QCOMPARE(runner.started, QStringList{QStringLiteral("s1")});
         QVERIFY(logText().contains(QStringLiteral("[PlaceService] - addSchedule - 添加调度器失败: ")));
         QCOMPARE(storedArray(CacheKey::scheduleSettingKey).size(), 2);
 
-        s->delSchedule(QStringLiteral("s2")); // no job runs for it: logged, record removed all the same
+        s->schedules().delSchedule(QStringLiteral("s2")); // no job runs for it: logged, record removed all the same
         QVERIFY(logText().contains(QStringLiteral("[PlaceService] - delSchedule - 删除调度器失败: ")));
-        QCOMPARE(s->scheduleList().size(), 1);
+        QCOMPARE(s->schedules().scheduleList().size(), 1);
 
         // A new start runs the job of every stored schedule, enabled or not.
         FakeJobRunner atStart;
         PlaceService *again = restart();
-        again->setScheduleJobRunner(&atStart);
+        atStart.followSchedules(again->schedules());
         QCOMPARE(atStart.started, QStringList{QStringLiteral("s1")});
-        QCOMPARE(again->currPlaceScheduleList().first().enable, std::optional<bool>(false));
-        QCOMPARE(again->scheduleList().first().repeat, (std::optional<QStringList>(QStringList{"1", "5"})));
-        again->delSchedule(*again->scheduleList().first().id); // the record's own id, gone once it is removed
+        QCOMPARE(again->schedules().currPlaceScheduleList().first().enable, std::optional<bool>(false));
+        QCOMPARE(again->schedules().scheduleList().first().repeat, (std::optional<QStringList>(QStringList{"1", "5"})));
+        again->schedules().delSchedule(
+            *again->schedules().scheduleList().first().id); // the record's own id, gone once it is removed
         QCOMPARE(atStart.stopped, QStringList{QStringLiteral("s1")});
         QVERIFY(storedArray(CacheKey::scheduleSettingKey).isEmpty());
     }
 
     void scanSettingsPersist() {
         PlaceService *s = m_service.get();
-        s->changeAutoScan(20);
-        s->changeAutoScanThreadCount(50);
-        s->changeThreadDelay(1.0);
-        s->updateScanLoop(true);
-        QCOMPARE(PlaceService::threadCount(), 50);
+        s->scan().changeAutoScan(20);
+        s->scan().changeAutoScanThreadCount(50);
+        s->scan().changeThreadDelay(1.0);
+        s->scan().updateScanLoop(true);
+        QCOMPARE(m_service->scan().scanSettings().threadCount, 50);
         QCOMPARE(stored(CacheKey::threadDelayIntervalKey), QStringLiteral("1.0"));
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("] 默认扫描线程数修改为:50\n")));
         QVERIFY(log.contains(QStringLiteral("] 默认扫描线程延迟数修改为:1.0\n")));
-        PlaceService::setThreadCount(1);
         PlaceService *again = restart();
-        QCOMPARE(again->autoScanSelectedValue(), 20);
-        QCOMPARE(again->threadCountSelectedValue(), 50);
-        QCOMPARE(PlaceService::threadCount(), 50);
-        QCOMPARE(again->threadDelay(), 1.0);
-        QCOMPARE(again->enableScanLoop(), true);
+        QCOMPARE(again->scan().autoScanSelectedValue(), 20);
+        QCOMPARE(again->scan().threadCountSelectedValue(), 50);
+        QCOMPARE(m_service->scan().scanSettings().threadCount, 50);
+        QCOMPARE(again->scan().threadDelay(), 1.0);
+        QCOMPARE(again->scan().enableScanLoop(), true);
     }
 
     void scheduleExpression_data() {
@@ -428,7 +431,7 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("zero") << qint64(0) << 1;
         QTest::newRow("negative") << qint64(-5) << 1;
-        QTest::newRow("absurd") << qint64(1000000) << PlaceService::maximumThreadCount;
+        QTest::newRow("absurd") << qint64(1000000) << ScanSettingsStore::maximumThreadCount;
     }
     void scanSettingsOutOfRangeAreClamped() {
         QFETCH(qint64, workers);
@@ -437,10 +440,10 @@ private slots:
         HiCache::getInstance()->setInt(CacheKey::autoScanIntervalKey, 0);
         HiCache::getInstance()->setString(CacheKey::threadDelayIntervalKey, QStringLiteral("-1"));
         restart();
-        QCOMPARE(PlaceService::threadCount(), expected);
-        QCOMPARE(m_service->threadCountSelectedValue(), expected);
-        QCOMPARE(m_service->autoScanSelectedValue(), 1);
-        QCOMPARE(m_service->threadDelay(), 0.2);
+        QCOMPARE(m_service->scan().scanSettings().threadCount, expected);
+        QCOMPARE(m_service->scan().threadCountSelectedValue(), expected);
+        QCOMPARE(m_service->scan().autoScanSelectedValue(), 1);
+        QCOMPARE(m_service->scan().threadDelay(), 0.2);
         QVERIFY(logText().contains(QStringLiteral("线程个数无效: %1, 使用 %2").arg(workers).arg(expected)));
         QCOMPARE(HiCache::getInstance()->getInt(CacheKey::threadCountIntervalKey), std::optional<qint64>(workers));
     }
@@ -463,7 +466,7 @@ private slots:
         QCOMPARE(s->addSegmentWithAddresses(current, QStringLiteral("10.9.9.1-4"), QString()), std::nullopt);
         const AppSettingModel before = s->appSetting();
         const int addresses = addressCount(current.id);
-        const int threads = PlaceService::threadCount();
+        const int threads = m_service->scan().scanSettings().threadCount;
 
         // The store's folder becomes a file: every write of the settings file fails, also for root.
         const QString file = HiCache::getInstance()->fileName();
@@ -493,19 +496,19 @@ private slots:
                 s->delNetworkSegment(QString(), QStringLiteral("10.9.9.1-4"));
                 break;
             case 6:
-                s->addTrigger(trigger(QStringLiteral("t9"), current.id));
+                s->triggers().addTrigger(trigger(QStringLiteral("t9"), current.id));
                 break;
             case 7:
-                s->addPool(pool(QStringLiteral("p9"), QStringLiteral("secret")));
+                s->pools().addPool(pool(QStringLiteral("p9"), QStringLiteral("secret")));
                 break;
             case 8:
-                s->changeAutoScanThreadCount(threads + 5);
+                s->scan().changeAutoScanThreadCount(threads + 5);
                 break;
             case 9:
-                s->updateScanLoop(!s->enableScanLoop());
+                s->scan().updateScanLoop(!s->scan().enableScanLoop());
                 break;
             case 10:
-                s->addSchedule(schedule(QStringLiteral("s9"), current.id));
+                s->schedules().addSchedule(schedule(QStringLiteral("s9"), current.id));
                 break;
             }
         };
@@ -514,8 +517,9 @@ private slots:
         QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
 
         QCOMPARE(s->appSetting(), before);
-        QVERIFY(s->triggerList().isEmpty() && s->poolList().isEmpty() && s->scheduleList().isEmpty());
-        QCOMPARE(PlaceService::threadCount(), threads);
+        QVERIFY(s->triggers().triggerList().isEmpty() && s->pools().poolList().isEmpty() &&
+                s->schedules().scheduleList().isEmpty());
+        QCOMPARE(m_service->scan().scanSettings().threadCount, threads);
         QCOMPARE(addressCount(current.id), addresses);
         // A new start reads the same configuration.
         restart();
@@ -546,13 +550,13 @@ private slots:
             s->doAddPlace(farm(QStringLiteral("mine"), QStringLiteral("Mine")));
             break;
         case 2:
-            s->addPool(pool(QStringLiteral("p-mine"), QStringLiteral("secret")));
+            s->pools().addPool(pool(QStringLiteral("p-mine"), QStringLiteral("secret")));
             break;
         case 3:
-            s->addTrigger(trigger(QStringLiteral("t-mine"), home.id));
+            s->triggers().addTrigger(trigger(QStringLiteral("t-mine"), home.id));
             break;
         case 4:
-            s->addSchedule(schedule(QStringLiteral("s-mine"), home.id));
+            s->schedules().addSchedule(schedule(QStringLiteral("s-mine"), home.id));
             break;
         }
         QVERIFY(places.count() >= 1); // the other farm is announced
@@ -562,10 +566,10 @@ private slots:
             QCOMPARE(view->getSegmentListByPlaceId(QStringLiteral("elsewhere")).size(), 1);
             QCOMPARE(view->segmentList().size(), 1);
             QCOMPARE(view->segmentList().first().enable, std::optional<bool>(change != 0));
-            QCOMPARE(view->poolList().size(), change == 2 ? 2 : 1);
-            QCOMPARE(view->poolList().first().name, std::optional<QString>(QStringLiteral("theirs")));
-            QCOMPARE(view->triggerList().size(), change == 3 ? 2 : 1);
-            QCOMPARE(view->scheduleList().size(), change == 4 ? 2 : 1);
+            QCOMPARE(view->pools().poolList().size(), change == 2 ? 2 : 1);
+            QCOMPARE(view->pools().poolList().first().name, std::optional<QString>(QStringLiteral("theirs")));
+            QCOMPARE(view->triggers().triggerList().size(), change == 3 ? 2 : 1);
+            QCOMPARE(view->schedules().scheduleList().size(), change == 4 ? 2 : 1);
         }
     }
 
@@ -573,14 +577,14 @@ private slots:
     void reloadAnnouncesWhatAnotherProcessChanged() {
         PlaceService *s = m_service.get();
         FakeJobRunner runner;
-        s->setScheduleJobRunner(&runner);
-        s->addSchedule(schedule(QStringLiteral("s-mine"), s->currentPlaceId()));
+        runner.followSchedules(s->schedules());
+        s->schedules().addSchedule(schedule(QStringLiteral("s-mine"), s->currentPlaceId()));
         QSignalSpy places(s, &PlaceService::placesChanged);
         QSignalSpy segments(s, &PlaceService::segmentsChanged);
-        QSignalSpy pools(s, &PlaceService::poolListChanged);
-        QSignalSpy schedules(s, &PlaceService::scheduleListChanged);
-        QSignalSpy loop(s, &PlaceService::enableScanLoopChanged);
-        QSignalSpy scan(s, &PlaceService::scanSettingsChanged);
+        QSignalSpy pools(&s->pools(), &PoolStore::poolListChanged);
+        QSignalSpy schedules(&s->schedules(), &ScheduleStore::scheduleListChanged);
+        QSignalSpy loop(&s->scan(), &ScanSettingsStore::enableScanLoopChanged);
+        QSignalSpy scan(&s->scan(), &ScanSettingsStore::scanSettingsChanged);
         s->reloadFromStore(); // nothing changed
         QCOMPARE(places.count() + segments.count() + pools.count() + schedules.count() + loop.count() + scan.count(),
                  0);
@@ -598,7 +602,7 @@ private slots:
         QCOMPARE(loop.count(), 1);
         QCOMPARE(loop.first().first().toBool(), true);
         QCOMPARE(scan.count(), 1);
-        QCOMPARE(PlaceService::threadCount(), 8);
+        QCOMPARE(m_service->scan().scanSettings().threadCount, 8);
         QCOMPARE(s->getSegmentListByPlaceId(QStringLiteral("elsewhere")).first().segment,
                  QStringLiteral("127.0.9.1-2"));
         QCOMPARE(runner.started, (QStringList{QStringLiteral("s-mine"), QStringLiteral("s-other")}));
@@ -606,7 +610,7 @@ private slots:
         // Another process deletes a schedule: its job here stops.
         writeAsAnotherProcess([](QSettings &store) { store.remove(QLatin1String(CacheKey::scheduleSettingKey)); });
         s->reloadFromStore();
-        QVERIFY(s->scheduleList().isEmpty());
+        QVERIFY(s->schedules().scheduleList().isEmpty());
         QCOMPARE(runner.stopped, (QStringList{QStringLiteral("s-mine"), QStringLiteral("s-other")}));
     }
 

@@ -51,20 +51,22 @@ KeyValueModel entry(const char *code, const QString &key) {
 
 namespace HiConstant {
 
-const AppSettingModel &getSettingConfig() {
-    std::optional<AppSettingModel> &kept = keptDocument();
-    if (kept)
-        return *kept;
+AppSettingModel readSettingConfig() {
     const std::optional<QString> stored = HiCache::getInstance()->getString(QLatin1String(CacheKey::settingKey));
     if (!stored) {
         AppSettingModel document = firstStartDocument();
         Logger::log(QStringLiteral("初始化AppSettingModel ") + document.toJsonText());
         setSettingConfig(document);
-        kept = std::move(document);
-    } else {
-        Logger::log(QStringLiteral("初始化AppSettingModel ") + *stored);
-        kept = parseStoredDocument(*stored);
+        return document;
     }
+    Logger::log(QStringLiteral("初始化AppSettingModel ") + *stored);
+    return parseStoredDocument(*stored);
+}
+
+const AppSettingModel &getSettingConfig() {
+    std::optional<AppSettingModel> &kept = keptDocument();
+    if (!kept)
+        kept = readSettingConfig();
     return *kept;
 }
 

@@ -11,9 +11,10 @@
 // to this namespace (lists of code → translation key end in "ListTxt").
 namespace HiConstant {
 
-// The settings document, loaded from "setting_key_" once per process and kept (later saves do not replace it).
-// A first start writes one farm "My Farm" that is current. Throws SettingsFormatError when the stored text
-// is not a JSON object.
+// The settings document as stored under "setting_key_" now; a first start writes one farm "My Farm" that is
+// current. Throws SettingsFormatError when the stored text is not a JSON object.
+AppSettingModel readSettingConfig();
+// readSettingConfig once per process, kept (later saves do not replace it).
 const AppSettingModel &getSettingConfig();
 // The document of a stored "setting_key_" text; throws SettingsFormatError when it is not a JSON object.
 AppSettingModel parseSettingConfig(const QString &text);

@@ -16,7 +16,7 @@ ChangePoolController::ChangePoolController(HomeServices services, MachineTableSt
     : QObject(parent), m_services(services), m_table(table), m_runner(runner) {}
 
 QList<PoolModel> ChangePoolController::pools() const {
-    return m_services.place ? m_services.place->poolList() : QList<PoolModel>();
+    return m_services.place ? m_services.place->pools().poolList() : QList<PoolModel>();
 }
 
 void ChangePoolController::selectPool(const PoolModel &profile) {

@@ -55,15 +55,19 @@ PcSettingController::PcSettingController(Services services, QObject *parent) : Q
         redraw({ViewRegion::placeSetting, ViewRegion::scanIpSetting, ViewRegion::scanIpCurrentPlace});
     });
     connect(&places(), &PlaceService::segmentsChanged, this, &PcSettingController::reloadTempLists);
-    connect(&places(), &PlaceService::triggerListChanged, this, &PcSettingController::reloadTempLists);
-    connect(&places(), &PlaceService::scheduleListChanged, this, &PcSettingController::reloadTempLists);
+    connect(&places().triggers(), &TriggerStore::triggerListChanged, this, &PcSettingController::reloadTempLists);
+    connect(&places().schedules(), &ScheduleStore::scheduleListChanged, this, &PcSettingController::reloadTempLists);
     // Changes made by rigwell-cli or the daemon reach the screen too.
     connect(&places(), &PlaceService::segmentsChanged, this, [this] { redraw({ViewRegion::scanIpSetting}); });
-    connect(&places(), &PlaceService::poolListChanged, this, [this] { redraw({ViewRegion::poolSetting}); });
-    connect(&places(), &PlaceService::triggerListChanged, this, [this] { redraw({ViewRegion::warningSetting}); });
-    connect(&places(), &PlaceService::scheduleListChanged, this, [this] { redraw({ViewRegion::scheduleSetting}); });
-    connect(&places(), &PlaceService::scanSettingsChanged, this, [this] { redraw({ViewRegion::basicSetting}); });
-    connect(&places(), &PlaceService::enableScanLoopChanged, this, [this] { redraw({ViewRegion::basicSetting}); });
+    connect(&places().pools(), &PoolStore::poolListChanged, this, [this] { redraw({ViewRegion::poolSetting}); });
+    connect(&places().triggers(), &TriggerStore::triggerListChanged, this,
+            [this] { redraw({ViewRegion::warningSetting}); });
+    connect(&places().schedules(), &ScheduleStore::scheduleListChanged, this,
+            [this] { redraw({ViewRegion::scheduleSetting}); });
+    connect(&places().scan(), &ScanSettingsStore::scanSettingsChanged, this,
+            [this] { redraw({ViewRegion::basicSetting}); });
+    connect(&places().scan(), &ScanSettingsStore::enableScanLoopChanged, this,
+            [this] { redraw({ViewRegion::basicSetting}); });
     // The monitoring progress and its end show on the General page.
     if (m_services.table)
         connect(&m_services.table->monitorLogs(), &MonitorLogController::regionChanged, this,
@@ -199,8 +203,8 @@ void PcSettingController::reloadTempLists() {
         return;
     }
     m_tempSegmentList = places().getSegmentListByPlaceId(m_tempPlaceId);
-    m_tempTriggerList = places().getTriggerListByPlaceId(m_tempPlaceId);
-    m_tempScheduleList = places().getScheduleListByPlaceId(m_tempPlaceId);
+    m_tempTriggerList = places().triggers().getTriggerListByPlaceId(m_tempPlaceId);
+    m_tempScheduleList = places().schedules().getScheduleListByPlaceId(m_tempPlaceId);
 }
 
 std::optional<Place> PcSettingController::targetPlace() const {
@@ -217,11 +221,11 @@ QList<Segment> PcSettingController::visibleSegments() const {
 }
 
 QList<TriggerModel> PcSettingController::visibleTriggers() const {
-    return m_tempTriggerList ? *m_tempTriggerList : places().currPlaceTriggerList();
+    return m_tempTriggerList ? *m_tempTriggerList : places().triggers().currPlaceTriggerList();
 }
 
 QList<ScheduleModel> PcSettingController::visibleSchedules() const {
-    return m_tempScheduleList ? *m_tempScheduleList : places().currPlaceScheduleList();
+    return m_tempScheduleList ? *m_tempScheduleList : places().schedules().currPlaceScheduleList();
 }
 
 // --- Mining Farms ---

@@ -15,26 +15,27 @@
 #include <QDir>
 
 QList<int> PcSettingController::autoScanList() const {
-    return places().autoScanList();
+    return places().scan().autoScanList();
 }
 
 int PcSettingController::autoScanSelectedValue() const {
-    return places().autoScanSelectedValue();
+    return places().scan().autoScanSelectedValue();
 }
 
 bool PcSettingController::enableScanLoop() const {
-    return places().enableScanLoop();
+    return places().scan().enableScanLoop();
 }
 
 void PcSettingController::changeAutoScan(int minutes) {
     // The running timer keeps its interval; the screen only offers the change while the loop is off.
-    store(QStringLiteral("changeAutoScan 修改自动扫描间隔出现异常 - "), [&] { places().changeAutoScan(minutes); });
+    store(QStringLiteral("changeAutoScan 修改自动扫描间隔出现异常 - "),
+          [&] { places().scan().changeAutoScan(minutes); });
     redraw({ViewRegion::basicSetting});
 }
 
 void PcSettingController::switchAutoScanLoop(bool flag) {
-    const bool stored =
-        store(QStringLiteral("switchAutoScanLoop 自动扫描配置出现异常 - "), [&] { places().updateScanLoop(flag); });
+    const bool stored = store(QStringLiteral("switchAutoScanLoop 自动扫描配置出现异常 - "),
+                              [&] { places().scan().updateScanLoop(flag); });
     if (stored) {
         Logger::log(QStringLiteral("自动扫描配置: flag: ") + (flag ? QStringLiteral("true") : QStringLiteral("false")));
         if (m_services.table) {
@@ -48,16 +49,16 @@ void PcSettingController::switchAutoScanLoop(bool flag) {
 }
 
 QList<int> PcSettingController::threadCountList() const {
-    return places().threadCountList();
+    return places().scan().threadCountList();
 }
 
 int PcSettingController::threadCountSelectedValue() const {
-    return places().threadCountSelectedValue();
+    return places().scan().threadCountSelectedValue();
 }
 
 void PcSettingController::changeThreadCount(int count) {
     store(QStringLiteral("changeThreadCount 修改线程数量出现异常 - "),
-          [&] { places().changeAutoScanThreadCount(count); });
+          [&] { places().scan().changeAutoScanThreadCount(count); });
     redraw({ViewRegion::basicSetting});
 }
 

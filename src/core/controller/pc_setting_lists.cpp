@@ -46,7 +46,7 @@ std::optional<QString> unsendable(const PoolFields &fields) {
 // --- Mining Pools ---
 
 QList<PoolModel> PcSettingController::poolList() const {
-    return places().poolList();
+    return places().pools().poolList();
 }
 
 void PcSettingController::openPoolSheet(const std::optional<PoolModel> &editing) {
@@ -58,14 +58,14 @@ void PcSettingController::openPoolSheet(const std::optional<PoolModel> &editing)
 void PcSettingController::copyPool(const PoolModel &pool) {
     PoolModel copy = pool;
     copy.id = newId();
-    store(QStringLiteral("copyPool 复制矿池出现异常 - "), [&] { places().addPool(copy); });
+    store(QStringLiteral("copyPool 复制矿池出现异常 - "), [&] { places().pools().addPool(copy); });
     redraw({ViewRegion::poolSetting});
 }
 
 void PcSettingController::delPool(const PoolModel &pool) {
     confirmDelete(QStringLiteral("确认删除矿池吗"), [this, pool] {
         Logger::log(QStringLiteral("删除矿池  ") + pool.toString());
-        store(QStringLiteral("删除矿池出现异常    "), [&] { places().delPool(pool); });
+        store(QStringLiteral("删除矿池出现异常    "), [&] { places().pools().delPool(pool); });
         redraw({ViewRegion::poolSetting});
     });
 }
@@ -78,7 +78,8 @@ bool PcSettingController::addPool(const PoolFields &fields) {
         ui().alert(QStringLiteral("注意"), *refused);
         return false;
     }
-    if (!store(QStringLiteral("addPool 添加矿池出现异常 - "), [&] { places().addPool(poolOf(newId(), fields)); }))
+    if (!store(QStringLiteral("addPool 添加矿池出现异常 - "),
+               [&] { places().pools().addPool(poolOf(newId(), fields)); }))
         return false;
     m_editingPool.reset();
     redraw({ViewRegion::poolSetting});
@@ -99,7 +100,8 @@ bool PcSettingController::editPool(const PoolModel &editing, const PoolFields &f
         ui().alert(QStringLiteral("注意"), *refused);
         return false;
     }
-    if (!store(QStringLiteral("editPool 编辑矿池出现异常 - "), [&] { places().editPool(poolOf(*profile.id, kept)); }))
+    if (!store(QStringLiteral("editPool 编辑矿池出现异常 - "),
+               [&] { places().pools().editPool(poolOf(*profile.id, kept)); }))
         return false;
     m_editingPool.reset();
     redraw({ViewRegion::poolSetting});
@@ -149,7 +151,8 @@ void PcSettingController::doEnableTrigger(const TriggerModel &trigger, bool flag
         return;
     Logger::log(QStringLiteral("点击了是否启用触发器的开关: ") + *trigger.id + QStringLiteral(" value : [") +
                 flagText(flag) + QLatin1Char(']'));
-    store(QStringLiteral("doEnableTrigger 触发器开关出现异常 - "), [&] { places().enableTrigger(*trigger.id, flag); });
+    store(QStringLiteral("doEnableTrigger 触发器开关出现异常 - "),
+          [&] { places().triggers().enableTrigger(*trigger.id, flag); });
     redraw({ViewRegion::warningSetting});
 }
 
@@ -157,7 +160,7 @@ void PcSettingController::doDelTrigger(const TriggerModel &trigger) {
     confirmDelete(QStringLiteral("确认删除触发器吗"), [this, trigger] {
         store(QStringLiteral("doDelTrigger - 删除触发器出现异常 "), [&] {
             Logger::log(QStringLiteral("点击了删除触发器条目 ") + trigger.toString());
-            places().delTrigger(trigger);
+            places().triggers().delTrigger(trigger);
         });
         redraw({ViewRegion::warningSetting});
     });
@@ -171,12 +174,12 @@ bool PcSettingController::doAddTrigger(const QString &valueText) {
     if (isPool) {
         bool ok = false;
         const int index = m_selectedPoolIndex.toInt(&ok);
-        if (!ok || index < 0 || index >= places().poolList().size()) {
+        if (!ok || index < 0 || index >= places().pools().poolList().size()) {
             // Pool triggers name a profile; there is none at that position.
             ui().alert(QStringLiteral("注意"), QStringLiteral("请先在设置中添加矿池"));
             return false;
         }
-        value = places().poolList().at(index).name.value_or(QString());
+        value = places().pools().poolList().at(index).name.value_or(QString());
     } else {
         if (TriggerForm::valueError(valueText))
             return false; // the field shows why
@@ -190,7 +193,7 @@ bool PcSettingController::doAddTrigger(const QString &valueText) {
         QStringLiteral("doAddTrigger 添加触发器出现异常 - "),
         [&] {
             Logger::log(QStringLiteral("添加触发器: ") + trigger.toString());
-            places().addTrigger(trigger);
+            places().triggers().addTrigger(trigger);
         },
         500);
     if (!stored)
@@ -206,7 +209,7 @@ bool PcSettingController::doAddTrigger(const QString &valueText) {
 
 void PcSettingController::openScheduleSheet() {
     // Sleep and wake act on the machines the table holds, so it must be kept current by the auto-scan loop.
-    if (!places().enableScanLoop()) {
+    if (!places().scan().enableScanLoop()) {
         ui().alert(QStringLiteral("提示"), QStringLiteral("请确保已开启自动扫描功能"));
         return;
     }
@@ -217,7 +220,8 @@ void PcSettingController::openScheduleSheet() {
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("openScheduleSheet 查询机器数据出现异常 - ") + QString::fromUtf8(error.what()));
     }
-    if (!ScheduleForm::isDataFresh(oldest, QDateTime::currentMSecsSinceEpoch(), places().autoScanSelectedValue())) {
+    if (!ScheduleForm::isDataFresh(oldest, QDateTime::currentMSecsSinceEpoch(),
+                                   places().scan().autoScanSelectedValue())) {
         ui().alert(QStringLiteral("提示"), QStringLiteral("请重新扫描之后在尝试设置"));
         return;
     }
@@ -233,15 +237,16 @@ QStringList PcSettingController::repeatKeys(const ScheduleModel &schedule) {
 }
 
 QList<double> PcSettingController::threadDelayList() const {
-    return places().threadDelayList();
+    return places().scan().threadDelayList();
 }
 
 double PcSettingController::threadDelay() const {
-    return places().threadDelay();
+    return places().scan().threadDelay();
 }
 
 void PcSettingController::changeThreadDelay(double seconds) {
-    store(QStringLiteral("changeThreadDelay 修改执行间隔出现异常 - "), [&] { places().changeThreadDelay(seconds); });
+    store(QStringLiteral("changeThreadDelay 修改执行间隔出现异常 - "),
+          [&] { places().scan().changeThreadDelay(seconds); });
     redraw({ViewRegion::scheduleSetting});
 }
 
@@ -251,7 +256,7 @@ void PcSettingController::doEnableSchedule(const ScheduleModel &schedule, bool f
     Logger::log(QStringLiteral("点击了是否启用调度器的开关: ") + *schedule.id + QStringLiteral(" value : [") +
                 flagText(flag) + QLatin1Char(']'));
     store(QStringLiteral("doEnableSchedule 调度器开关出现异常 - "),
-          [&] { places().enableSchedule(*schedule.id, flag); });
+          [&] { places().schedules().enableSchedule(*schedule.id, flag); });
     redraw({ViewRegion::scheduleSetting});
 }
 
@@ -259,7 +264,7 @@ void PcSettingController::doDelSchedule(const ScheduleModel &schedule) {
     confirmDelete(QStringLiteral("确认删除调度器吗"), [this, schedule] {
         store(QStringLiteral("doDelSchedule - 删除调度器出现异常 "), [&] {
             Logger::log(QStringLiteral("点击了删除调度器条目 ") + schedule.toString());
-            places().delSchedule(schedule.id.value_or(QString()));
+            places().schedules().delSchedule(schedule.id.value_or(QString()));
         });
         redraw({ViewRegion::scheduleSetting});
     });
@@ -285,7 +290,7 @@ bool PcSettingController::scheduleCheckAndSave(const ScheduleDraft &draft) {
     ui().showLoading();
     try {
         Logger::log(QStringLiteral("添加调度器: ") + schedule.toString());
-        started = places().addSchedule(schedule);
+        started = places().schedules().addSchedule(schedule);
         // The record is kept even when its job did not start: the person is told, and the sheet closes so that a
         // second Save does not store it twice.
         if (started)

@@ -35,11 +35,12 @@ QStringList commandsOf(const QString &action) {
 
 ScheduleJobs::ScheduleJobs(PlaceService *place, MachineLogDao *machineDao, BatchCommandRunner *runner,
                            std::function<bool()> isScanning, QObject *parent)
-    : QObject(parent), m_place(place), m_machineDao(machineDao), m_runner(runner), m_isScanning(std::move(isScanning)) {
+    : ScheduleJobFollower(parent), m_place(place), m_machineDao(machineDao), m_runner(runner),
+      m_isScanning(std::move(isScanning)) {
     connect(m_runner, &BatchCommandRunner::batchFinished, this,
             [this](MachineOperation *batch, const MachineOperationOutcome &) { onBatchFinished(batch); });
     if (m_place)
-        connect(m_place, &PlaceService::scheduleListChanged, this, &ScheduleJobs::onScheduleListChanged);
+        connect(&m_place->schedules(), &ScheduleStore::scheduleListChanged, this, &ScheduleJobs::onScheduleListChanged);
     m_lockRetry.setInterval(15 * 1000);
     connect(&m_lockRetry, &QTimer::timeout, this, [this] {
         if (!tryRunLock())
@@ -141,8 +142,8 @@ void ScheduleJobs::stopJob(const QString &scheduleId) {
     scheduler->close();
     scheduler->deleteLater(); // its own run may be on the stack
     log(QStringLiteral("] kv = ") + pair.toString() + QStringLiteral(" _scheduleList.length = ") +
-        QString::number(m_place ? m_place->scheduleList().size() : 0) + QStringLiteral(" scheduleCronList.length = ") +
-        QString::number(m_jobs.size()));
+        QString::number(m_place ? m_place->schedules().scheduleList().size() : 0) +
+        QStringLiteral(" scheduleCronList.length = ") + QString::number(m_jobs.size()));
 }
 
 void ScheduleJobs::stopAllJobs() {
@@ -154,7 +155,7 @@ void ScheduleJobs::stopAllJobs() {
 bool ScheduleJobs::stillWanted(const QString &scheduleId) const {
     if (!m_place)
         return false;
-    const std::optional<ScheduleModel> current = m_place->scheduleById(scheduleId);
+    const std::optional<ScheduleModel> current = m_place->schedules().scheduleById(scheduleId);
     return current && current->enable.value_or(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/cron_scheduler.h"
 #include "app/file_lock.h"
+#include "controller/schedule_job_follower.h"
 #include "service/place_service.h"
 
 #include <QHash>
@@ -22,7 +23,7 @@ class MachineOperation;
 //
 // The schedules and the auto-scan loop run in one process per store, the one holding the run lock: a second
 // daemon, or a window beside a daemon, would otherwise send every scheduled command twice.
-class ScheduleJobs : public QObject, public ScheduleJobRunner {
+class ScheduleJobs : public ScheduleJobFollower {
     Q_OBJECT
 public:
     ScheduleJobs(PlaceService *place, MachineLogDao *machineDao, BatchCommandRunner *runner,

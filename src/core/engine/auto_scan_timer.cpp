@@ -14,9 +14,9 @@ AutoScanTimer::AutoScanTimer(PlaceService *place, std::function<bool()> isScanni
 }
 
 void AutoScanTimer::startScanTimer() {
-    if (!m_place->enableScanLoop())
+    if (!m_place->scan().enableScanLoop())
         return;
-    const int minutes = m_place->autoScanSelectedValue();
+    const int minutes = m_place->scan().autoScanSelectedValue();
     Logger::log(QStringLiteral("定时调度间隔: %1 秒").arg(minutes * 60));
     m_timer.start(minutes * m_unitMs);
 }
@@ -34,7 +34,7 @@ QString AutoScanTimer::tickTime(const QDateTime &now) {
 }
 
 void AutoScanTimer::tick() {
-    if (!m_place->enableScanLoop()) {
+    if (!m_place->scan().enableScanLoop()) {
         Logger::log(QStringLiteral("自动扫描开关没有开启, 停止"));
         m_timer.stop();
         m_waiting.stop();

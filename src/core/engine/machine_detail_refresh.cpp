@@ -133,7 +133,7 @@ QFuture<QString> MachineDetailRefresh::getNewMachineDetailAntminer(const Machine
 
 bool MachineDetailRefresh::finish(MachineLogModel &record, const std::array<std::optional<QString>, 3> &users) {
     tryStep("解析告警信息数据出现异常, 继续 - ", [&] {
-        const AlertEvaluator alerts(m_place->currPlaceEnableTriggerList(), m_place->poolList());
+        const AlertEvaluator alerts(m_place->triggers().currPlaceEnableTriggerList(), m_place->pools().poolList());
         ScanIngestion::applyAlerts(record, users, alerts);
     });
     try {
