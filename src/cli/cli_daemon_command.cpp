@@ -1,30 +1,30 @@
 #include "cli_daemon_command.h"
 
+#include "cli_output.h"
 #include "cli_stop_signals.h"
 #include "console_ui_port.h"
 #include "controller/pc_home_controller.h"
 #include "controller/schedule_jobs.h"
+#include "controller/unattended_work.h"
 #include "service/place_service.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
-namespace CliDaemonCommand {
 namespace {
 
 // One line, at once: whoever started the daemon may be reading a pipe.
 void out(const QString &line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    CliOutput::lineNow(line);
 }
 
-QString startLine(const PlaceService &place) {
-    const QString loop = place.enableScanLoop()
-                             ? QStringLiteral("auto-scan on, every %1 min").arg(place.autoScanSelectedValue())
+QString startLine(PlaceService &place) {
+    const QString loop = place.scan().enableScanLoop()
+                             ? QStringLiteral("auto-scan on, every %1 min").arg(place.scan().autoScanSelectedValue())
                              : QStringLiteral("auto-scan off");
     return QStringLiteral("rigwell-cli daemon: %1; %2 schedule(s); current farm \"%3\". Stop with Ctrl+C or SIGTERM.")
         .arg(loop)
-        .arg(place.scheduleList().size())
+        .arg(place.schedules().scheduleList().size())
         .arg(place.currentPlaceName());
 }
 
@@ -36,7 +36,7 @@ QString standbyLine() {
 
 } // namespace
 
-QString usage() {
+QString DaemonCommand::usage() const {
     return QStringLiteral(
         "  daemon                       run the auto-scan loop (when switched on) and the sleep/wake schedules\n"
         "                               without a window until SIGINT or SIGTERM; one process per settings\n"
@@ -44,12 +44,14 @@ QString usage() {
         "                               them, it stands by and takes them over when that one ends\n");
 }
 
-int run(ConsoleUiPort &ui, const QStringList &args) {
+int DaemonCommand::run(const CliContext &context) {
+    const QStringList &args = context.args.typed();
     if (!args.isEmpty()) {
         std::fprintf(stderr, "rigwell-cli daemon: unexpected argument %s\n\n%s", qPrintable(args.first()),
                      qPrintable(usage()));
         return 2;
     }
+    ConsoleUiPort &ui = context.ui;
     PlaceService *place = PlaceService::to();
     place->followStoreChanges(); // farms, segments and schedules changed by the window or rigwell-cli
     PcHomeController controller(HomeServices::registered(&ui));
@@ -62,12 +64,10 @@ int run(ConsoleUiPort &ui, const QStringList &args) {
     });
     ui.holdMessages();   // the start line first, then who runs the work when another process does
     controller.onInit(); // the auto-scan timer and the schedules' jobs, unless another process runs them
-    ScheduleJobs &jobs = controller.scheduleJobs();
+    ScheduleJobs &jobs = controller.unattended().scheduleJobs();
     out(jobs.runsElsewhere() ? standbyLine() : startLine(*place));
     ui.releaseMessages(stdout);
     QObject::connect(&jobs, &ScheduleJobs::runLockTaken, &controller, [&] { out(startLine(*place)); });
     QCoreApplication::exec();
     return 0;
 }
-
-} // namespace CliDaemonCommand

@@ -1,62 +1,38 @@
 #include "cli_export_command.h"
 
-#include "app/control_text.h"
 #include "app/export_target.h"
 #include "app/temperature_unit.h"
+#include "cli_output.h"
 #include "cli_selection.h"
 #include "controller/column_layout.h"
 #include "controller/machine_data_workbook.h"
 
-#include <cstdio>
-
-namespace CliExportCommand {
-namespace {
-
-int usageError(const QString &message) {
-    std::fprintf(stderr, "rigwell-cli export: %s\n(see: rigwell-cli --help)\n",
-                 qPrintable(ControlText::escaped(message)));
-    return 2;
+QString ExportCommand::usage() const {
+    return QStringLiteral(
+        "  export FILE.xlsx             write the machines to a spreadsheet: the table's columns in their order,\n"
+        "                               the scan time as a date, every other value as the miner sent it\n");
 }
 
-int failure(const QString &message) {
-    std::fprintf(stderr, "rigwell-cli export: %s\n", qPrintable(ControlText::escaped(message)));
-    return 1;
+QList<QCommandLineOption> ExportCommand::options() const {
+    return CliSelection::options();
 }
 
-} // namespace
-
-int run(const QStringList &args) {
-    QString path;
-    std::optional<QString> ips, search;
-    bool all = false;
-    for (qsizetype at = 0; at < args.size(); ++at) {
-        const QString &arg = args[at];
-        if (arg == QLatin1String("--ip") || arg == QLatin1String("--search")) {
-            if (at + 1 >= args.size())
-                return usageError(arg + QStringLiteral(" needs a value"));
-            std::optional<QString> &slot = arg == QLatin1String("--ip") ? ips : search;
-            if (slot)
-                return usageError(arg + QStringLiteral(" is given twice"));
-            slot = args[++at];
-        } else if (arg == QLatin1String("--all")) {
-            all = true;
-        } else if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
-            return usageError(QStringLiteral("unknown option ") + arg);
-        } else if (!path.isEmpty()) {
-            return usageError(QStringLiteral("give one file to write"));
-        } else {
-            path = arg;
-        }
-    }
+int ExportCommand::run(const CliContext &context) {
+    const CliArguments &args = context.args;
+    if (const std::optional<QString> problem = args.firstProblem())
+        return CliOutput::usageError(name(), *problem);
+    if (args.words().size() > 1)
+        return CliOutput::usageError(name(), QStringLiteral("give one file to write"));
+    const QString path = args.word(0);
     if (path.isEmpty())
-        return usageError(QStringLiteral("give the file to write, such as machines.xlsx"));
+        return CliOutput::usageError(name(), QStringLiteral("give the file to write, such as machines.xlsx"));
     QString error;
-    const std::optional<CliSelection> selection = CliSelection::fromOptions(ips, search, all, &error);
+    const std::optional<CliSelection> selection = CliSelection::fromArguments(args, &error);
     if (!selection)
-        return usageError(error);
+        return CliOutput::usageError(name(), error);
     // Said before any work; the save checks again right before it puts the file in place.
     if (const std::optional<QString> refused = ExportTarget::refusal(path))
-        return failure(*refused);
+        return CliOutput::failure(name(), *refused);
 
     ColumnLayout columns;
     columns.load();
@@ -71,12 +47,9 @@ int run(const QStringList &args) {
         },
         &error);
     if (!found)
-        return failure(error); // the workbook is dropped unwritten
+        return CliOutput::failure(name(), error); // the workbook is dropped unwritten
     if (!written || !book.save())
-        return failure(QStringLiteral("%1 could not be written: %2").arg(path, book.errorString()));
-    std::printf("%s\n", qPrintable(ControlText::escaped(
-                            QStringLiteral("%1 machines exported to %2").arg(book.machineCount()).arg(path))));
+        return CliOutput::failure(name(), QStringLiteral("%1 could not be written: %2").arg(path, book.errorString()));
+    CliOutput::line(QStringLiteral("%1 machines exported to %2").arg(book.machineCount()).arg(path));
     return 0;
 }
-
-} // namespace CliExportCommand

@@ -1,12 +1,13 @@
 #include "cli_monitor_command.h"
 
-#include "app/control_text.h"
 #include "app/translation_library.h"
 #include "cli_monitor_status.h"
+#include "cli_output.h"
 #include "cli_selection.h"
 #include "cli_stop_signals.h"
 #include "console_ui_port.h"
 #include "controller/batch_items.h"
+#include "controller/home_operations.h"
 #include "controller/monitor_log_controller.h"
 #include "controller/pc_home_controller.h"
 #include "engine/monitor_log_file.h"
@@ -14,55 +15,34 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <cstdio>
 
 #include <csignal>
 
-namespace CliMonitorCommand {
 namespace {
 
 void out(const QString &line) {
-    std::printf("%s\n", qPrintable(ControlText::escaped(line)));
-    std::fflush(stdout);
+    CliOutput::lineNow(line);
 }
 
 int usageError(const QString &message) {
-    std::fprintf(stderr, "rigwell-cli monitor: %s\n(see: rigwell-cli --help)\n",
-                 qPrintable(ControlText::escaped(message)));
-    return 2;
+    return CliOutput::usageError(QStringLiteral("monitor"), message);
 }
 
 int failure(const QString &message) {
-    std::fprintf(stderr, "rigwell-cli monitor: %s\n", qPrintable(ControlText::escaped(message)));
-    return 1;
+    return CliOutput::failure(QStringLiteral("monitor"), message);
 }
 
 bool running(const std::optional<CliMonitorStatus> &status) {
     return status && status->state == QLatin1String("running") && status->processAlive();
 }
 
-int start(ConsoleUiPort &ui, const QStringList &args) {
-    std::optional<QString> ips, search, frequency, cycle;
-    bool all = false;
-    for (qsizetype at = 0; at < args.size(); ++at) {
-        const QString &arg = args[at];
-        std::optional<QString> *slot = arg == QLatin1String("--ip")          ? &ips
-                                       : arg == QLatin1String("--search")    ? &search
-                                       : arg == QLatin1String("--frequency") ? &frequency
-                                       : arg == QLatin1String("--cycle")     ? &cycle
-                                                                             : nullptr;
-        if (slot) {
-            if (at + 1 >= args.size())
-                return usageError(arg + QStringLiteral(" needs a value"));
-            if (*slot)
-                return usageError(arg + QStringLiteral(" is given twice"));
-            *slot = args[++at];
-        } else if (arg == QLatin1String("--all")) {
-            all = true;
-        } else {
-            return usageError(QStringLiteral("unexpected argument ") + arg);
-        }
-    }
+int start(ConsoleUiPort &ui, const CliArguments &args) {
+    if (const std::optional<QString> problem = args.firstProblem(QStringLiteral("unexpected argument ")))
+        return usageError(*problem);
+    if (args.words().size() > 1)
+        return usageError(QStringLiteral("unexpected argument ") + args.word(1));
+    const std::optional<QString> frequency = args.value(QStringLiteral("frequency"));
+    const std::optional<QString> cycle = args.value(QStringLiteral("cycle"));
     if (!frequency)
         return usageError(QStringLiteral("give the seconds between writes with --frequency"));
     if (const std::optional<QString> invalid = MonitorLogController::frequencyError(*frequency))
@@ -71,7 +51,7 @@ int start(ConsoleUiPort &ui, const QStringList &args) {
         if (const std::optional<QString> invalid = MonitorLogController::cycleError(*cycle))
             return usageError(QStringLiteral("--cycle: ") + Translate::text(*invalid));
     QString error;
-    const std::optional<CliSelection> selection = CliSelection::fromOptions(ips, search, all, &error);
+    const std::optional<CliSelection> selection = CliSelection::fromArguments(args, &error);
     if (!selection)
         return usageError(error);
     const QList<MachineLogModel> machines = selection->machines(&error);
@@ -81,7 +61,7 @@ int start(ConsoleUiPort &ui, const QStringList &args) {
         return failure(Translate::text(QStringLiteral("已日志监控中")));
 
     PcHomeController controller(HomeServices::registered(&ui));
-    MonitorLogController &monitor = controller.monitorLogs();
+    MonitorLogController &monitor = controller.operations().monitorLogs();
     MonitorLogJob &job = monitor.job();
     CliMonitorStatus status;
     status.pid = QCoreApplication::applicationPid();
@@ -196,18 +176,26 @@ int status() {
 
 } // namespace
 
-int run(ConsoleUiPort &ui, const QStringList &args) {
-    const QString action = args.value(0);
+QList<QCommandLineOption> MonitorCommand::options() const {
+    return CliSelection::options() +
+           QList<QCommandLineOption>{cliValue(QStringLiteral("frequency"), QStringLiteral("S")),
+                                     cliValue(QStringLiteral("cycle"), QStringLiteral("N"))};
+}
+
+int MonitorCommand::run(const CliContext &context) {
+    const QString action = context.args.word(0);
     if (action == QLatin1String("start"))
-        return start(ui, args.mid(1));
-    if (args.size() == 1 && action == QLatin1String("stop"))
+        return start(context.ui, context.args);
+    // stop and status take nothing else.
+    const bool alone = context.args.typed().size() == 1;
+    if (alone && action == QLatin1String("stop"))
         return stop();
-    if (args.size() == 1 && action == QLatin1String("status"))
+    if (alone && action == QLatin1String("status"))
         return status();
     return usageError(QStringLiteral("say start, stop or status"));
 }
 
-QString usage() {
+QString MonitorCommand::usage() const {
     return QStringLiteral(
         "  monitor start --frequency S [--cycle N]\n"
         "                               append each machine's status reply to its file of the day under\n"
@@ -217,5 +205,3 @@ QString usage() {
         "  monitor status               print the job's state, writes and last round (no selection option);\n"
         "                               exit status 0 while a job runs\n");
 }
-
-} // namespace CliMonitorCommand

@@ -1,8 +1,17 @@
 #include "cli_selection.h"
 
-#include "db/machine_log_dao.h"
-#include "service/db_service.h"
-#include "service/place_service.h"
+#include "cli_command.h"
+#include "controller/machine_pages.h"
+
+QList<QCommandLineOption> CliSelection::options() {
+    return {cliValue(QStringLiteral("ip"), QStringLiteral("A,B,...")),
+            cliValue(QStringLiteral("search"), QStringLiteral("TEXT")), cliFlag(QStringLiteral("all"))};
+}
+
+std::optional<CliSelection> CliSelection::fromArguments(const CliArguments &args, QString *error) {
+    return fromOptions(args.value(QStringLiteral("ip")), args.value(QStringLiteral("search")),
+                       args.has(QStringLiteral("all")), error);
+}
 
 std::optional<CliSelection> CliSelection::fromOptions(const std::optional<QString> &ips,
                                                       const std::optional<QString> &search, bool all, QString *error) {
@@ -36,15 +45,7 @@ std::optional<CliSelection> CliSelection::fromOptions(const std::optional<QStrin
 }
 
 void CliSelection::forEachPage(const QString &search, const std::function<void(const QList<MachineLogModel> &)> &take) {
-    MachineLogDao *dao = DbService::to()->machineDao.get();
-    const QString placeId = PlaceService::to()->currentPlaceId();
-    for (int page = 1;; ++page) {
-        const QList<MachineLogModel> rows = dao->getMachineLogList(placeId, page, pageSize, search);
-        if (!rows.isEmpty())
-            take(rows);
-        if (rows.size() < pageSize)
-            break;
-    }
+    MachinePages(HomeServices::registered(nullptr)).forEach(search, pageSize, take);
 }
 
 QList<MachineLogModel> CliSelection::matching(const QString &search) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli_arguments.h"
 #include "model/machine_log_model.h"
 
 #include <QList>
@@ -12,6 +13,10 @@
 // addresses), --search TEXT (as the table's search box) or --all.
 class CliSelection {
 public:
+    // --ip A,B,…, --search TEXT and --all, for the commands that take a selection.
+    static QList<QCommandLineOption> options();
+    // The selection the arguments name; absent with `error` set as fromOptions says.
+    static std::optional<CliSelection> fromArguments(const CliArguments &args, QString *error);
     // Absent with `error` set when none or more than one of the options is given, or a value is empty.
     static std::optional<CliSelection> fromOptions(const std::optional<QString> &ips,
                                                    const std::optional<QString> &search, bool all, QString *error);

@@ -3,6 +3,7 @@
 #include "app/hi_constant.h"
 #include "app/secret_box.h"
 #include "app/translation_library.h"
+#include "cli_output.h"
 #include "cli_setting_support.h"
 #include "service/place_service.h"
 
@@ -10,7 +11,6 @@
 
 using namespace CliSettingSupport;
 
-namespace CliSettingCommands {
 namespace {
 
 // "1" / "tessel" and "2" / "antminer": the machine types of the credential sheet.
@@ -49,9 +49,9 @@ int setGeneral(Session &session, const QString &key, const QString &value) {
     PcSettingController &controller = session.controller();
     if (key == QLatin1String("thread-count")) {
         const std::optional<int> count = wholeNumber(value);
-        if (!count || *count < 1 || *count > PlaceService::maximumThreadCount)
-            return fail(QStringLiteral("请输入数字"),
-                        QStringLiteral("thread-count 1-%1").arg(PlaceService::maximumThreadCount));
+        if (!count || *count < 1 || *count > ScanSettingsStore::maximumThreadCount)
+            return CliOutput::failKey(QStringLiteral("请输入数字"),
+                                      QStringLiteral("thread-count 1-%1").arg(ScanSettingsStore::maximumThreadCount));
         controller.changeThreadCount(*count);
     } else if (key == QLatin1String("auto-scan-interval")) {
         // As on the screen: one of the offered intervals, and only while the loop is off.
@@ -64,138 +64,132 @@ int setGeneral(Session &session, const QString &key, const QString &value) {
             return 1;
         }
         if (controller.enableScanLoop())
-            return fail(QStringLiteral("请先关闭自动扫描"));
+            return CliOutput::failKey(QStringLiteral("请先关闭自动扫描"));
         controller.changeAutoScan(*minutes);
     } else if (key == QLatin1String("auto-scan")) {
         if (value != QLatin1String("on") && value != QLatin1String("off"))
-            return badUsage();
+            return session.badUsage();
         controller.switchAutoScanLoop(value == QLatin1String("on"));
     } else if (key == QLatin1String("temperature-unit")) {
         const QString unit = value.toUpper();
         if (unit != QLatin1String("C") && unit != QLatin1String("F"))
-            return badUsage();
+            return session.badUsage();
         controller.changeTempUnit(unit == QLatin1String("F") ? 2 : 1);
     } else if (key == QLatin1String("language")) {
         if (value != QLatin1String("zh") && value != QLatin1String("en") && value != QLatin1String("system"))
-            return badUsage();
+            return session.badUsage();
         controller.changeLanguage(value);
         if (controller.languageCode() != value)
             return 1;
     } else {
-        return badUsage();
+        return session.badUsage();
     }
     return session.status();
 }
 
 } // namespace
 
-QString usage() {
+QString PoolProfileCommand::usage() const {
     return QStringLiteral(
-        "\n"
-        "Settings (the same rules and messages as the settings screen; passwords are read from standard input,\n"
-        "one line, never from the command line):\n"
         "  pool list                    list the pool profiles (passwords masked)\n"
         "  pool add NAME --worker W --pool1 URL --pool2 URL --pool3 URL\n"
         "                               add a pool profile; its password is read from standard input\n"
-        "  pool delete ID               delete a pool profile\n"
-        "  trigger list [--farm ID]     list a farm's alert triggers (default: the current farm)\n"
-        "  trigger add pool --condition gt|lt|eq|ne --pool NAME [--farm ID]\n"
-        "  trigger add temp --condition gt|lt|eq|ne --value N [--farm ID]\n"
-        "                               add an alert trigger; N is in the configured temperature unit\n"
-        "  trigger enable|disable|delete ID\n"
-        "  schedule list [--farm ID]    list a farm's sleep/wake schedules\n"
-        "  schedule add --action sleep|wake --time HH:MM --days 1,5|all --count N [--farm ID]\n"
-        "                               add a schedule (days 1 Monday … 7 Sunday; N machines per run); it needs\n"
-        "                               the auto scan on and a fresh scan, as on the screen. Its job runs in\n"
-        "                               `rigwell-cli daemon` or the desktop program, which start the jobs of the\n"
-        "                               schedules they find when they start\n"
-        "  schedule enable|disable|delete ID\n"
+        "  pool delete ID               delete a pool profile\n");
+}
+
+QList<QCommandLineOption> PoolProfileCommand::options() const {
+    return {cliValue(QStringLiteral("worker"), QStringLiteral("W")),
+            cliValue(QStringLiteral("pool1"), QStringLiteral("URL")),
+            cliValue(QStringLiteral("pool2"), QStringLiteral("URL")),
+            cliValue(QStringLiteral("pool3"), QStringLiteral("URL"))};
+}
+
+bool PoolProfileCommand::takes(const CliArguments &args) const {
+    static const QStringList actions{QStringLiteral("list"), QStringLiteral("add"), QStringLiteral("delete")};
+    return actions.contains(args.word(0));
+}
+
+QString CredentialsCommand::usage() const {
+    return QStringLiteral(
         "  credentials list             list the miners' web logins (passwords masked)\n"
         "  credentials set TYPE --user U\n"
         "                               store the login of a machine type (tessel|antminer, or 1|2); the password\n"
         "                               is read from standard input; a type already stored is refused (delete first)\n"
-        "  credentials delete TYPE\n"
+        "  credentials delete TYPE\n");
+}
+
+QList<QCommandLineOption> CredentialsCommand::options() const {
+    return {cliValue(QStringLiteral("user"), QStringLiteral("U"))};
+}
+
+QString ConfigCommand::usage() const {
+    return QStringLiteral(
         "  config get [KEY]             print the general settings, or one of them\n"
         "  config set KEY VALUE         thread-count N | auto-scan-interval MINUTES (while auto-scan is off) |\n"
         "                               auto-scan on|off | temperature-unit C|F | language zh|en|system\n");
 }
 
-std::optional<int> run(ConsoleUiPort &ui, const QString &command, const QStringList &args) {
-    // `pool ID` puts a profile on machines: a batch command.
-    static const QStringList poolActions{QStringLiteral("list"), QStringLiteral("add"), QStringLiteral("delete")};
-    if (command == QLatin1String("pool") && poolActions.contains(args.value(0)))
-        return pool(ui, args);
-    if (command == QLatin1String("trigger"))
-        return trigger(ui, args);
-    if (command == QLatin1String("schedule"))
-        return schedule(ui, args);
-    if (command == QLatin1String("credentials"))
-        return credentials(ui, args);
-    if (command == QLatin1String("config"))
-        return config(ui, args);
-    return std::nullopt;
-}
-
-int pool(ConsoleUiPort &ui, const QStringList &args) {
-    const QString action = args.value(0);
-    Session session(ui);
+int PoolProfileCommand::run(const CliContext &context) {
+    const CliArguments &args = context.args;
+    const QString action = args.word(0);
+    Session session(context, *this);
     PcSettingController &controller = session.controller();
     if (action == QLatin1String("list")) {
         for (const PoolModel &profile : controller.poolList())
-            out(QStringLiteral("%1  %2  worker=%3  pool1=%4  pool2=%5  pool3=%6  password=%7")
-                    .arg(profile.id.value_or(QString()), profile.name.value_or(QString()),
-                         profile.worker.value_or(QString()), profile.pool1.value_or(QString()),
-                         profile.pool2.value_or(QString()), profile.pool3.value_or(QString()),
-                         SecretBox::mask(profile.password.value_or(QString()))));
+            CliOutput::line(QStringLiteral("%1  %2  worker=%3  pool1=%4  pool2=%5  pool3=%6  password=%7")
+                                .arg(profile.id.value_or(QString()), profile.name.value_or(QString()),
+                                     profile.worker.value_or(QString()), profile.pool1.value_or(QString()),
+                                     profile.pool2.value_or(QString()), profile.pool3.value_or(QString()),
+                                     SecretBox::mask(profile.password.value_or(QString()))));
         return 0;
     }
     if (action == QLatin1String("add")) {
         PoolFields fields;
-        fields.name = args.value(1).startsWith(QLatin1String("--")) ? QString() : args.value(1);
+        fields.name = args.word(1);
         const QList<QPair<QString, QString *>> options{{QStringLiteral("--worker"), &fields.worker},
                                                        {QStringLiteral("--pool1"), &fields.pool1},
                                                        {QStringLiteral("--pool2"), &fields.pool2},
                                                        {QStringLiteral("--pool3"), &fields.pool3}};
         if (fields.name.trimmed().isEmpty())
-            return fail(QStringLiteral("该字段为必填项"), QStringLiteral("NAME"));
+            return CliOutput::failKey(QStringLiteral("该字段为必填项"), QStringLiteral("NAME"));
         for (const auto &[name, field] : options) {
-            *field = option(args, name).value_or(QString());
+            *field = option(args, name.mid(2)).value_or(QString());
             if (field->trimmed().isEmpty())
-                return fail(QStringLiteral("该字段为必填项"), name);
+                return CliOutput::failKey(QStringLiteral("该字段为必填项"), name);
         }
         fields.password = readSecret();
         if (fields.password.trimmed().isEmpty())
-            return fail(QStringLiteral("该字段为必填项"), QStringLiteral("Password"));
+            return CliOutput::failKey(QStringLiteral("该字段为必填项"), QStringLiteral("Password"));
         return session.status(controller.addPool(fields));
     }
     if (action == QLatin1String("delete")) {
         for (const PoolModel &profile : controller.poolList()) {
-            if (profile.id == args.value(1)) {
+            if (profile.id == args.word(1)) {
                 controller.delPool(profile);
                 return session.status();
             }
         }
-        std::fprintf(stderr, "No pool profile with id \"%s\" (see: rigwell-cli pool list)\n",
-                     qPrintable(args.value(1)));
+        std::fprintf(stderr, "No pool profile with id \"%s\" (see: rigwell-cli pool list)\n", qPrintable(args.word(1)));
         return 1;
     }
-    return badUsage();
+    return session.badUsage();
 }
 
-int credentials(ConsoleUiPort &ui, const QStringList &args) {
-    const QString action = args.value(0);
-    Session session(ui);
+int CredentialsCommand::run(const CliContext &context) {
+    const CliArguments &args = context.args;
+    const QString action = args.word(0);
+    Session session(context, *this);
     PcSettingController &controller = session.controller();
     if (action == QLatin1String("list")) {
         for (const LoginCredentialsModel &login : controller.loginCredentialsList())
-            out(QStringLiteral("%1  %2  password=%3")
-                    .arg(machineTypeName(login.machineType), login.username.value_or(QString()),
-                         SecretBox::mask(login.password.value_or(QString()))));
+            CliOutput::line(QStringLiteral("%1  %2  password=%3")
+                                .arg(machineTypeName(login.machineType), login.username.value_or(QString()),
+                                     SecretBox::mask(login.password.value_or(QString()))));
         return 0;
     }
     if (action != QLatin1String("set") && action != QLatin1String("delete"))
-        return badUsage();
-    const std::optional<QString> type = machineType(args.value(1));
+        return session.badUsage();
+    const std::optional<QString> type = machineType(args.word(1));
     if (!type) {
         std::fprintf(stderr, "TYPE: tessel or antminer (1 or 2)\n");
         return 1;
@@ -204,9 +198,9 @@ int credentials(ConsoleUiPort &ui, const QStringList &args) {
         controller.doDelLoginCredentials(*type);
         return session.status();
     }
-    const QString user = option(args, QStringLiteral("--user")).value_or(QString());
+    const QString user = option(args, QStringLiteral("user")).value_or(QString());
     if (user.isEmpty())
-        return fail(QStringLiteral("该字段为必填项"), QStringLiteral("--user"));
+        return CliOutput::failKey(QStringLiteral("该字段为必填项"), QStringLiteral("--user"));
     controller.setCredentialMachineType(*type);
     // Refused before the password is asked for, as the screen checks the type first.
     for (const LoginCredentialsModel &login : controller.loginCredentialsList())
@@ -214,30 +208,30 @@ int credentials(ConsoleUiPort &ui, const QStringList &args) {
             return session.status(controller.doAddLoginCredentials(user, QStringLiteral("-")));
     const QString password = readSecret();
     if (password.isEmpty())
-        return fail(QStringLiteral("该字段为必填项"), QStringLiteral("Password"));
+        return CliOutput::failKey(QStringLiteral("该字段为必填项"), QStringLiteral("Password"));
     return session.status(controller.doAddLoginCredentials(user, password));
 }
 
-int config(ConsoleUiPort &ui, const QStringList &args) {
+int ConfigCommand::run(const CliContext &context) {
+    // As typed: it takes no option, and a word too many is bad usage.
+    const QStringList &args = context.args.typed();
     const QString action = args.value(0);
-    Session session(ui);
+    Session session(context, *this);
     const QList<QPair<QString, QString>> settings = generalSettings(session.controller());
     if (action == QLatin1String("get")) {
         const QString wanted = args.value(1);
         bool found = wanted.isEmpty();
         for (const auto &[key, value] : settings) {
             if (wanted.isEmpty())
-                out(key + QLatin1Char(' ') + value);
+                CliOutput::line(key + QLatin1Char(' ') + value);
             else if (key == wanted) {
-                out(value);
+                CliOutput::line(value);
                 found = true;
             }
         }
-        return found ? 0 : badUsage();
+        return found ? 0 : session.badUsage();
     }
     if (action == QLatin1String("set") && args.size() == 3)
         return setGeneral(session, args.value(1), args.value(2));
-    return badUsage();
+    return session.badUsage();
 }
-
-} // namespace CliSettingCommands

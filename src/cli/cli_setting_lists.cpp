@@ -1,6 +1,7 @@
 // `rigwell-cli trigger …` and `rigwell-cli schedule …`: a farm's alert triggers and sleep/wake schedules.
 #include "app/hi_constant.h"
 #include "app/translation_library.h"
+#include "cli_output.h"
 #include "cli_setting_commands.h"
 #include "cli_setting_support.h"
 #include "service/place_service.h"
@@ -11,7 +12,6 @@
 
 using namespace CliSettingSupport;
 
-namespace CliSettingCommands {
 namespace {
 
 // gt, lt, eq, ne → the trigger condition codes "1" … "4".
@@ -31,19 +31,20 @@ int unknownId(const QString &kind, const QString &id) {
     return 1;
 }
 
-int addTrigger(Session &session, const QStringList &args) {
+int addTrigger(Session &session) {
+    const CliArguments &args = session.args();
     PcSettingController &controller = session.controller();
-    const QString kind = args.value(1);
-    const std::optional<QString> condition = conditionCode(option(args, QStringLiteral("--condition")).value_or(""));
+    const QString kind = args.word(1);
+    const std::optional<QString> condition = conditionCode(option(args, QStringLiteral("condition")).value_or(""));
     if ((kind != QLatin1String("pool") && kind != QLatin1String("temp")) || !condition)
-        return badUsage();
+        return session.badUsage();
     if (!chooseFarm(controller, args))
         return 1;
     controller.setSelectedCondition(*condition);
     QString value;
     if (kind == QLatin1String("pool")) {
         controller.setSelectedAttribute(QStringLiteral("1"));
-        const QString name = option(args, QStringLiteral("--pool")).value_or(QString());
+        const QString name = option(args, QStringLiteral("pool")).value_or(QString());
         const QList<PoolModel> pools = controller.poolList();
         qsizetype at = -1;
         for (qsizetype i = 0; i < pools.size() && at < 0; ++i)
@@ -56,9 +57,9 @@ int addTrigger(Session &session, const QStringList &args) {
         controller.setSelectedPoolIndex(QString::number(at));
     } else {
         controller.setSelectedAttribute(QStringLiteral("2"));
-        value = option(args, QStringLiteral("--value")).value_or(QString());
+        value = option(args, QStringLiteral("value")).value_or(QString());
         if (const std::optional<QString> error = PcSettingController::triggerValueError(value))
-            return fail(*error, QStringLiteral("--value"));
+            return CliOutput::failKey(*error, QStringLiteral("--value"));
     }
     return session.status(controller.doAddTrigger(value));
 }
@@ -76,30 +77,31 @@ std::optional<QStringList> weekdays(const QString &text) {
     return days;
 }
 
-int addSchedule(Session &session, const QStringList &args) {
+int addSchedule(Session &session) {
+    const CliArguments &args = session.args();
     PcSettingController &controller = session.controller();
     ScheduleDraft draft;
-    const QString action = option(args, QStringLiteral("--action")).value_or(QString());
+    const QString action = option(args, QStringLiteral("action")).value_or(QString());
     if (action != QLatin1String("sleep") && action != QLatin1String("wake"))
-        return badUsage();
+        return session.badUsage();
     draft.action = action == QLatin1String("sleep") ? QStringLiteral("1") : QStringLiteral("2");
     static const QRegularExpression timePattern(QStringLiteral("^([01]?\\d|2[0-3]):([0-5]\\d)$"));
-    const QRegularExpressionMatch time = timePattern.match(option(args, QStringLiteral("--time")).value_or(""));
+    const QRegularExpressionMatch time = timePattern.match(option(args, QStringLiteral("time")).value_or(""));
     if (!time.hasMatch()) {
         std::fprintf(stderr, "--time: HH:MM, 00:00 to 23:59\n");
         return 1;
     }
     draft.hour = time.captured(1).toInt();
     draft.minute = time.captured(2).toInt();
-    const std::optional<QStringList> days = weekdays(option(args, QStringLiteral("--days")).value_or(QString()));
+    const std::optional<QStringList> days = weekdays(option(args, QStringLiteral("days")).value_or(QString()));
     if (!days) {
         std::fprintf(stderr, "--days: 1 (Monday) to 7 (Sunday) separated by commas, or all\n");
         return 1;
     }
     draft.weekdays = *days;
-    draft.countText = option(args, QStringLiteral("--count")).value_or(QString());
+    draft.countText = option(args, QStringLiteral("count")).value_or(QString());
     if (const std::optional<QString> error = PcSettingController::countError(draft.countText))
-        return fail(*error, QStringLiteral("--count"));
+        return CliOutput::failKey(*error, QStringLiteral("--count"));
     if (!chooseFarm(controller, args))
         return 1;
     // The screen's "新增" checks: the auto scan on and the farm's data fresh.
@@ -112,15 +114,16 @@ int addSchedule(Session &session, const QStringList &args) {
 // enable|disable|delete ID on one of the stored lists. The record is copied first: the controller changes the
 // list it lives in.
 template <typename T, typename Delete, typename Enable>
-int changeById(Session &session, const QList<T> &records, const QStringList &args, const QString &kind,
-               Delete deleteRecord, Enable enableRecord) {
-    const QString action = args.value(0);
+int changeById(Session &session, const QList<T> &records, const QString &kind, Delete deleteRecord,
+               Enable enableRecord) {
+    const CliArguments &args = session.args();
+    const QString action = args.word(0);
     if (action != QLatin1String("enable") && action != QLatin1String("disable") && action != QLatin1String("delete"))
-        return badUsage();
+        return session.badUsage();
     const auto found =
-        std::find_if(records.cbegin(), records.cend(), [&](const T &record) { return record.id == args.value(1); });
+        std::find_if(records.cbegin(), records.cend(), [&](const T &record) { return record.id == args.word(1); });
     if (found == records.cend())
-        return unknownId(kind, args.value(1));
+        return unknownId(kind, args.word(1));
     const T record = *found;
     if (action == QLatin1String("delete"))
         deleteRecord(record);
@@ -131,32 +134,69 @@ int changeById(Session &session, const QList<T> &records, const QStringList &arg
 
 } // namespace
 
-int trigger(ConsoleUiPort &ui, const QStringList &args) {
-    const QString action = args.value(0);
-    Session session(ui);
+QString TriggerCommand::usage() const {
+    return QStringLiteral(
+        "  trigger list [--farm ID]     list a farm's alert triggers (default: the current farm)\n"
+        "  trigger add pool --condition gt|lt|eq|ne --pool NAME [--farm ID]\n"
+        "  trigger add temp --condition gt|lt|eq|ne --value N [--farm ID]\n"
+        "                               add an alert trigger; N is in the configured temperature unit\n"
+        "  trigger enable|disable|delete ID\n");
+}
+
+QList<QCommandLineOption> TriggerCommand::options() const {
+    return {cliValue(QStringLiteral("farm"), QStringLiteral("ID")),
+            cliValue(QStringLiteral("condition"), QStringLiteral("gt|lt|eq|ne")),
+            cliValue(QStringLiteral("pool"), QStringLiteral("NAME")),
+            cliValue(QStringLiteral("value"), QStringLiteral("N"))};
+}
+
+int TriggerCommand::run(const CliContext &context) {
+    const CliArguments &args = context.args;
+    const QString action = args.word(0);
+    Session session(context, *this);
     PcSettingController &controller = session.controller();
     if (action == QLatin1String("list")) {
         if (!chooseFarm(controller, args))
             return 1;
         for (const TriggerModel &trigger : controller.visibleTriggers())
-            out(QStringLiteral("%1  %2  %3  %4")
-                    .arg(trigger.id.value_or(QString()),
-                         Translate::text(HiConstant::valueOfKey(HiConstant::triggerAttributeListTxt(),
-                                                                trigger.attribute.value_or(QString()))),
-                         controller.triggerDescription(trigger), enabledText(trigger.enable)));
+            CliOutput::line(QStringLiteral("%1  %2  %3  %4")
+                                .arg(trigger.id.value_or(QString()),
+                                     Translate::text(HiConstant::valueOfKey(HiConstant::triggerAttributeListTxt(),
+                                                                            trigger.attribute.value_or(QString()))),
+                                     controller.triggerDescription(trigger), enabledText(trigger.enable)));
         return 0;
     }
     if (action == QLatin1String("add"))
-        return addTrigger(session, args);
+        return addTrigger(session);
     return changeById(
-        session, PlaceService::to()->triggerList(), args, QStringLiteral("trigger"),
+        session, PlaceService::to()->triggers().triggerList(), QStringLiteral("trigger"),
         [&](const TriggerModel &trigger) { controller.doDelTrigger(trigger); },
         [&](const TriggerModel &trigger, bool flag) { controller.doEnableTrigger(trigger, flag); });
 }
 
-int schedule(ConsoleUiPort &ui, const QStringList &args) {
-    const QString action = args.value(0);
-    Session session(ui);
+QString ScheduleCommand::usage() const {
+    return QStringLiteral(
+        "  schedule list [--farm ID]    list a farm's sleep/wake schedules\n"
+        "  schedule add --action sleep|wake --time HH:MM --days 1,5|all --count N [--farm ID]\n"
+        "                               add a schedule (days 1 Monday … 7 Sunday; N machines per run); it needs\n"
+        "                               the auto scan on and a fresh scan, as on the screen. Its job runs in\n"
+        "                               `rigwell-cli daemon` or the desktop program, which start the jobs of the\n"
+        "                               schedules they find when they start\n"
+        "  schedule enable|disable|delete ID\n");
+}
+
+QList<QCommandLineOption> ScheduleCommand::options() const {
+    return {cliValue(QStringLiteral("farm"), QStringLiteral("ID")),
+            cliValue(QStringLiteral("action"), QStringLiteral("sleep|wake")),
+            cliValue(QStringLiteral("time"), QStringLiteral("HH:MM")),
+            cliValue(QStringLiteral("days"), QStringLiteral("1,5|all")),
+            cliValue(QStringLiteral("count"), QStringLiteral("N"))};
+}
+
+int ScheduleCommand::run(const CliContext &context) {
+    const CliArguments &args = context.args;
+    const QString action = args.word(0);
+    Session session(context, *this);
     PcSettingController &controller = session.controller();
     if (action == QLatin1String("list")) {
         if (!chooseFarm(controller, args))
@@ -166,22 +206,20 @@ int schedule(ConsoleUiPort &ui, const QStringList &args) {
             QStringList repeat;
             for (const QString &key : PcSettingController::repeatKeys(schedule))
                 repeat << Translate::text(key);
-            out(QStringLiteral("%1  %2  %3  %4  %5  count=%6  %7  %8")
-                    .arg(schedule.id.value_or(QString()), farm,
-                         Translate::text(HiConstant::valueOfKey(HiConstant::scheduleActionListTxt(),
-                                                                schedule.action.value_or(QString()))),
-                         schedule.time.value_or(QString()), repeat.join(QStringLiteral(", ")),
-                         QString::number(schedule.count.value_or(0)), enabledText(schedule.enable),
-                         schedule.scheduleCode.value_or(QString())));
+            CliOutput::line(QStringLiteral("%1  %2  %3  %4  %5  count=%6  %7  %8")
+                                .arg(schedule.id.value_or(QString()), farm,
+                                     Translate::text(HiConstant::valueOfKey(HiConstant::scheduleActionListTxt(),
+                                                                            schedule.action.value_or(QString()))),
+                                     schedule.time.value_or(QString()), repeat.join(QStringLiteral(", ")),
+                                     QString::number(schedule.count.value_or(0)), enabledText(schedule.enable),
+                                     schedule.scheduleCode.value_or(QString())));
         }
         return 0;
     }
     if (action == QLatin1String("add"))
-        return addSchedule(session, args);
+        return addSchedule(session);
     return changeById(
-        session, PlaceService::to()->scheduleList(), args, QStringLiteral("schedule"),
+        session, PlaceService::to()->schedules().scheduleList(), QStringLiteral("schedule"),
         [&](const ScheduleModel &schedule) { controller.doDelSchedule(schedule); },
         [&](const ScheduleModel &schedule, bool flag) { controller.doEnableSchedule(schedule, flag); });
 }
-
-} // namespace CliSettingCommands

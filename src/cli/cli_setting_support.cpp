@@ -1,8 +1,7 @@
 #include "cli_setting_support.h"
 
 #include "app/control_text.h"
-#include "app/translation_library.h"
-#include "cli_setting_commands.h"
+#include "cli_command_table.h"
 #include "port/home_services.h"
 
 #include <QTextStream>
@@ -12,9 +11,10 @@
 
 namespace CliSettingSupport {
 
-Session::Session(ConsoleUiPort &ui)
-    : m_ui(ui), m_alertsAtStart(ui.alertCount()),
-      m_controller(PcSettingController::Services{HomeServices::registered(&ui), nullptr, nullptr, nullptr}) {
+Session::Session(const CliContext &context, const CliCommand &command)
+    : m_ui(context.ui), m_args(context.args), m_usage(context.table.sectionUsage(command)),
+      m_alertsAtStart(context.ui.alertCount()),
+      m_controller(PcSettingController::Services{HomeServices::registered(&context.ui), nullptr, nullptr, nullptr}) {
     m_controller.onInit();
 }
 
@@ -22,30 +22,13 @@ int Session::status(bool ok) const {
     return ok && m_ui.alertCount() == m_alertsAtStart ? 0 : 1;
 }
 
-std::optional<QString> option(const QStringList &args, const QString &name) {
-    const qsizetype at = args.indexOf(name);
-    if (at < 0 || at + 1 >= args.size())
-        return std::nullopt;
-    return args[at + 1];
-}
-
-void out(const QString &line) {
-    std::printf("%s\n", qPrintable(ControlText::escaped(line)));
-}
-
-int fail(const QString &messageKey, const QString &subject) {
-    const QString message = Translate::text(messageKey);
-    std::fprintf(stderr, "%s\n", qPrintable(subject.isEmpty() ? message : subject + QStringLiteral(": ") + message));
-    return 1;
-}
-
-int badUsage() {
-    std::fprintf(stderr, "%s", qPrintable(CliSettingCommands::usage()));
+int Session::badUsage() const {
+    std::fprintf(stderr, "%s", qPrintable(m_usage));
     return 2;
 }
 
-bool chooseFarm(PcSettingController &controller, const QStringList &args) {
-    const std::optional<QString> farm = option(args, QStringLiteral("--farm"));
+bool chooseFarm(PcSettingController &controller, const CliArguments &args) {
+    const std::optional<QString> farm = args.value(QStringLiteral("farm"));
     if (!farm)
         return true;
     for (const Place &place : controller.placeList()) {

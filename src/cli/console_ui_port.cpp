@@ -1,5 +1,6 @@
 #include "console_ui_port.h"
 
+#include "app/control_text.h"
 #include "app/translation_library.h"
 
 #include <QTextStream>
@@ -10,18 +11,27 @@ QString ConsoleUiPort::render(const UiText &text) {
     return renderUiText(text);
 }
 
+QString ConsoleUiPort::printable(const QString &text) {
+    // A message may hold what a miner or another process wrote: its lines stay lines, and every other control
+    // character is escaped so that it cannot drive the terminal or forge a line.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = ControlText::escaped(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
 void ConsoleUiPort::alert(const UiText &title, const UiText &message) {
     ++m_alerts;
     QString line = render(title);
     if (!message.isEmpty())
         line += QStringLiteral(": ") + render(message);
-    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fprintf(stderr, "%s\n", qPrintable(printable(line)));
 }
 
 void ConsoleUiPort::confirm(const UiText &title, const UiText &message, bool, std::function<void(bool)> done) {
     bool ok = true;
     if (m_confirmations == Confirmations::Ask)
-        ok = askOnTerminal(render(title) + QStringLiteral(": ") + render(message));
+        ok = askOnTerminal(printable(render(title) + QStringLiteral(": ") + render(message)));
     if (!ok)
         ++m_declined;
     if (done)
@@ -48,7 +58,7 @@ void ConsoleUiPort::showMessage(const UiText &message, const UiText &, std::func
     if (m_holding)
         m_heldMessages << render(message);
     else
-        std::printf("%s\n", qPrintable(render(message)));
+        std::printf("%s\n", qPrintable(printable(render(message))));
     if (closed)
         closed();
 }
@@ -56,14 +66,14 @@ void ConsoleUiPort::showMessage(const UiText &message, const UiText &, std::func
 void ConsoleUiPort::releaseMessages(std::FILE *stream) {
     m_holding = false;
     for (const QString &message : std::as_const(m_heldMessages))
-        std::fprintf(stream, "%s\n", qPrintable(message));
+        std::fprintf(stream, "%s\n", qPrintable(printable(message)));
     m_heldMessages.clear();
     std::fflush(stream);
 }
 
 void ConsoleUiPort::loadingError(const UiText &text) {
     ++m_alerts;
-    std::fprintf(stderr, "%s\n", qPrintable(render(text)));
+    std::fprintf(stderr, "%s\n", qPrintable(printable(render(text))));
 }
 
 void ConsoleUiPort::dismissLoading(int, std::function<void()> done) {
@@ -82,11 +92,11 @@ void ConsoleUiPort::pickFolder(const UiText &, std::function<void(const QString 
 }
 
 bool ConsoleUiPort::openUrl(const QUrl &url) {
-    std::printf("%s\n", qPrintable(url.toString()));
+    std::printf("%s\n", qPrintable(printable(url.toString())));
     return true;
 }
 
 bool ConsoleUiPort::openLocalFile(const QString &path) {
-    std::printf("%s\n", qPrintable(path));
+    std::printf("%s\n", qPrintable(printable(path)));
     return true;
 }

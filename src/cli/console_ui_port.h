@@ -41,6 +41,8 @@ public:
     void holdMessages() { m_holding = true; }
     void releaseMessages(std::FILE *stream);
     static QString render(const UiText &text);
+    // The text as the terminal gets it: control characters escaped, line by line.
+    static QString printable(const QString &text);
 
 private:
     bool askOnTerminal(const QString &question);

@@ -193,6 +193,21 @@ private slots:
         place->scan().updateScanLoop(false);
     }
 
+    // Messages reach the terminal with their control characters escaped: a holder name that another process wrote
+    // into the lock cannot clear the screen or forge a line of the daemon's output.
+    void messagesReachTheTerminalEscaped() {
+        FileLock lock(ScheduleJobs::defaultRunLockPath());
+        QVERIFY2(lock.tryLock(), qPrintable(lock.errorString()));
+        lock.setHolderText(QStringLiteral("evil\x1b[2J\rrigwell-cli daemon: stopped by signal 15"));
+        QTemporaryDir folder;
+        QProcess daemon;
+        const QString out = startDaemon(daemon, folder.path(), QStringLiteral("signal 15"));
+        QVERIFY(stop(daemon));
+        QVERIFY2(out.contains(QStringLiteral("evil\\x1b[2J\\rrigwell-cli daemon: stopped by signal 15")),
+                 qPrintable(out));
+        QVERIFY2(!out.contains(QChar(0x1b)) && !out.contains(QLatin1Char('\r')), qPrintable(out));
+    }
+
     void unexpectedArgumentIsRefused() {
         const CliRun run = runCli({"daemon", "--now"}, 15000);
         QCOMPARE(run.exitCode, 2);

@@ -8,15 +8,17 @@
 LastScanCensus::LastScanCensus(ScanStateDao *dao, std::function<QString()> currentPlaceId)
     : m_dao(dao), m_currentPlaceId(std::move(currentPlaceId)) {}
 
-void LastScanCensus::refresh() {
+bool LastScanCensus::refresh() {
     m_summary = {};
     if (!m_dao)
-        return;
+        return true;
     try {
         m_summary = m_dao->lastSummary(m_currentPlaceId());
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("读取上次扫描结果失败: ") + QString::fromUtf8(error.what()));
+        return false;
     }
+    return true;
 }
 
 const QStringList &LastScanCensus::columnKeys() {

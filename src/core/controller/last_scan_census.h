@@ -17,8 +17,8 @@ public:
     LastScanCensus(ScanStateDao *dao, std::function<QString()> currentPlaceId);
 
     // Reads the farm's census again: after a scan, and when another farm becomes current. A failed read is logged
-    // and leaves an empty census.
-    void refresh();
+    // and leaves an empty census; it returns false, so that a caller that reports the census can say it failed.
+    bool refresh();
     const ScanCensusSummary &summary() const { return m_summary; }
     int missingCount() const { return int(m_summary.missing.size()); }
 
