@@ -3,12 +3,25 @@
 #include "app/hi_cache_keys.h"
 #include "app/maker_addresses.h"
 #include "app/setting_value.h"
+#include "model/scan_settings.h"
 
 // The typed settings of the farm configuration and the machine table: each key once, with its kind and its default.
+// Nothing else reads or writes a settings key by its name.
 namespace AppSettings {
 
-inline constexpr int defaultThreadCount = 30;
-inline constexpr int defaultInFlightAddresses = 4096;
+// JSON of the settings document (farms, the current farm, segments); a first start writes its own document.
+inline const SettingValue<QString> settingDocument{CacheKey::settingKey, QString(),
+                                                   SettingValue<QString>::OnFirstRead::KeepAbsent};
+// JSON arrays of the pool profiles, alert triggers and sleep/wake schedules; absent or empty: none.
+inline const SettingValue<QString> poolList{CacheKey::poolSettingKey, QString(),
+                                            SettingValue<QString>::OnFirstRead::KeepAbsent};
+inline const SettingValue<QString> triggerList{CacheKey::triggerSettingKey, QString(),
+                                               SettingValue<QString>::OnFirstRead::KeepAbsent};
+inline const SettingValue<QString> scheduleList{CacheKey::scheduleSettingKey, QString(),
+                                                SettingValue<QString>::OnFirstRead::KeepAbsent};
+
+inline constexpr int defaultThreadCount = ScanSettings::defaultThreadCount;
+inline constexpr int defaultInFlightAddresses = ScanSettings::defaultInFlightAddresses;
 
 // Minutes between automatic re-scans: the first of the offered intervals.
 inline const SettingValue<qint64> autoScanInterval{CacheKey::autoScanIntervalKey, 5};
@@ -22,6 +35,14 @@ inline const SettingValue<QString> threadDelay{CacheKey::threadDelayIntervalKey,
 inline const SettingValue<bool> enableLoop{CacheKey::enableLoopKey, false, SettingValue<bool>::OnFirstRead::KeepAbsent};
 // 1 Celsius, 2 Fahrenheit; the settings screen writes it when it opens, the table reads an absent one as Celsius.
 inline const SettingValue<qint64> tempUnit{CacheKey::tempUnitKey, 1};
+// The language chosen: "zh" or "en"; absent follows the computer's language.
+inline const SettingValue<QString> language{CacheKey::i18nKey, QString(),
+                                            SettingValue<QString>::OnFirstRead::KeepAbsent};
+// The machine table's column order and its layout record (JSON); absent: the built-in ones.
+inline const SettingValue<QStringList> columnOrder{CacheKey::columnOrderKey, QStringList(),
+                                                   SettingValue<QStringList>::OnFirstRead::KeepAbsent};
+inline const SettingValue<QString> customColumns{CacheKey::customColumnKey, QString(),
+                                                 SettingValue<QString>::OnFirstRead::KeepAbsent};
 
 // The miners' factory web login, used when no login credentials are stored; the password is kept sealed.
 inline const SettingValue<QString> defaultLoginUser{CacheKey::defaultLoginUserKey, QStringLiteral("root"),

@@ -1,7 +1,7 @@
 #include "hi_constant.h"
 
+#include "app_settings.h"
 #include "hi_cache.h"
-#include "hi_cache_keys.h"
 #include "logger.h"
 
 #include <QJsonDocument>
@@ -38,7 +38,7 @@ AppSettingModel parseStoredDocument(const QString &text) {
         throw SettingsFormatError(
             QStringLiteral("The stored settings \"%1\" in %2 cannot be read: %3. The file was left unchanged; "
                            "repair or remove that entry, then start Rigwell again.")
-                .arg(QLatin1String(CacheKey::settingKey), HiCache::getInstance()->fileName(), reason));
+                .arg(QLatin1String(AppSettings::settingDocument.key()), HiCache::getInstance()->fileName(), reason));
     }
     return AppSettingModel::fromJson(json.object());
 }
@@ -52,7 +52,7 @@ KeyValueModel entry(const char *code, const QString &key) {
 namespace HiConstant {
 
 AppSettingModel readSettingConfig() {
-    const std::optional<QString> stored = HiCache::getInstance()->getString(QLatin1String(CacheKey::settingKey));
+    const std::optional<QString> stored = AppSettings::settingDocument.stored();
     if (!stored) {
         AppSettingModel document = firstStartDocument();
         Logger::log(QStringLiteral("初始化AppSettingModel ") + document.toJsonText());
@@ -77,7 +77,7 @@ AppSettingModel parseSettingConfig(const QString &text) {
 void setSettingConfig(const AppSettingModel &document) {
     const QString text = document.toJsonText();
     Logger::log(QStringLiteral("设定AppSetting的值: ") + text);
-    HiCache::getInstance()->setString(QLatin1String(CacheKey::settingKey), text);
+    AppSettings::settingDocument.set(text);
 }
 
 void forgetSettingConfig() {

@@ -3,6 +3,7 @@
 #include "app/hi_cache.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One key of the settings store with its kind and its default. Reading an absent key gives the default and, for
@@ -29,6 +30,8 @@ public:
         return m_default;
     }
     void set(const T &value) const;
+    // Removes the stored value (the next read gives the default).
+    void remove() const { HiCache::getInstance()->remove(name()); }
 
 private:
     QString name() const { return QLatin1String(m_key); }
@@ -55,4 +58,10 @@ template <> inline std::optional<QString> SettingValue<QString>::stored() const 
 }
 template <> inline void SettingValue<QString>::set(const QString &value) const {
     HiCache::getInstance()->setString(name(), value);
+}
+template <> inline std::optional<QStringList> SettingValue<QStringList>::stored() const {
+    return HiCache::getInstance()->getStringList(name());
+}
+template <> inline void SettingValue<QStringList>::set(const QStringList &value) const {
+    HiCache::getInstance()->setStringList(name(), value);
 }

@@ -1,7 +1,6 @@
 #include "column_layout.h"
 
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
+#include "app/app_settings.h"
 #include "app/logger.h"
 #include "app/settings_errors.h"
 #include "app/translation_library.h"
@@ -122,12 +121,11 @@ void ColumnLayout::load() {
 }
 
 void ColumnLayout::loadColumnOrder() {
-    HiCache *cache = HiCache::getInstance();
-    const auto stored = cache->getStringList(CacheKey::columnOrderKey);
+    const auto stored = AppSettings::columnOrder.stored();
     if (!stored) {
         m_columnOrder = HiConstant::initialColumnOrder();
         try {
-            cache->setStringList(CacheKey::columnOrderKey, m_columnOrder);
+            AppSettings::columnOrder.set(m_columnOrder);
         } catch (const SettingsWriteError &e) {
             Logger::log(e.message()); // the defaults hold in memory and are written at the next chance
         }
@@ -144,12 +142,11 @@ void ColumnLayout::loadColumnOrder() {
 }
 
 void ColumnLayout::loadCustomColumns() {
-    HiCache *cache = HiCache::getInstance();
-    const auto stored = cache->getString(CacheKey::customColumnKey);
+    const auto stored = AppSettings::customColumns.stored();
     if (!stored) {
         m_customColumns = CustomColumnsModel();
         try {
-            cache->setString(CacheKey::customColumnKey, jsonText(m_customColumns));
+            AppSettings::customColumns.set(jsonText(m_customColumns));
         } catch (const SettingsWriteError &e) {
             Logger::log(e.message());
         }
@@ -210,7 +207,7 @@ bool ColumnLayout::getColumnVisibility(const QString &key) const {
 
 void ColumnLayout::onChangeCustomColumns(const CustomColumnsModel &model) {
     try {
-        HiCache::getInstance()->setString(CacheKey::customColumnKey, jsonText(model));
+        AppSettings::customColumns.set(jsonText(model));
     } catch (const SettingsWriteError &e) {
         emit storeFailed(e.file()); // the columns stay as they are stored
         return;
@@ -226,7 +223,7 @@ bool ColumnLayout::reorderGridColumns(int from, std::optional<int> to) {
     QStringList order = m_columnOrder;
     order.move(from, *to);
     try {
-        HiCache::getInstance()->setStringList(CacheKey::columnOrderKey, order);
+        AppSettings::columnOrder.set(order);
     } catch (const SettingsWriteError &e) {
         emit storeFailed(e.file()); // the order stays as it is stored
         return false;

@@ -1,7 +1,6 @@
 #include "controller/pc_setting_controller.h"
 
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
+#include "app/app_settings.h"
 #include "app/logger.h"
 #include "app/service_registry.h"
 #include "app/settings_errors.h"
@@ -135,15 +134,11 @@ void PcSettingController::onInit() {
         m_themeMode = QStringLiteral("Light");
     else
         m_themeMode[0] = m_themeMode[0].toUpper(); // the store says "dark", the drop-down "Dark"
-    HiCache *cache = HiCache::getInstance();
     try {
-        const QString language = cache->getString(QLatin1String(CacheKey::i18nKey)).value_or(QString());
+        const QString language = AppSettings::language.stored().value_or(QString());
         if (!language.isEmpty())
             m_languageCode = language;
-        const std::optional<qint64> unit = cache->getInt(QLatin1String(CacheKey::tempUnitKey));
-        m_tempUnit = unit == 2 ? 2 : 1;
-        if (!unit)
-            cache->setInt(QLatin1String(CacheKey::tempUnitKey), 1);
+        m_tempUnit = AppSettings::tempUnit.get() == 2 ? 2 : 1; // a first opening stores Celsius
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("读取设置出现异常: ") + QString::fromUtf8(error.what()));
     }

@@ -2,9 +2,10 @@
 // and the log-monitoring row.
 #include "controller/pc_setting_controller.h"
 
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
+#include "app/app_settings.h"
 #include "app/logger.h"
+#include "app/temperature_unit.h"
+#include "controller/home_operations.h"
 #include "controller/monitor_log_controller.h"
 #include "controller/pc_home_controller.h"
 #include "port/ui_port.h"
@@ -113,8 +114,7 @@ QList<QPair<int, QString>> PcSettingController::tempUnitList() {
 void PcSettingController::changeTempUnit(int unit) {
     if (unit != 1 && unit != 2)
         return;
-    if (!store(QStringLiteral("changeTempUnit 修改温度单位出现异常 - "),
-               [&] { HiCache::getInstance()->setInt(QLatin1String(CacheKey::tempUnitKey), unit); }))
+    if (!store(QStringLiteral("changeTempUnit 修改温度单位出现异常 - "), [&] { AppSettings::tempUnit.set(unit); }))
         return;
     m_tempUnit = unit;
     if (m_services.table)
@@ -123,13 +123,7 @@ void PcSettingController::changeTempUnit(int unit) {
 }
 
 QString PcSettingController::getTempUnit() const {
-    try {
-        if (HiCache::getInstance()->getInt(QLatin1String(CacheKey::tempUnitKey)) == 2)
-            return QStringLiteral("°F");
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("读取温度单位出现异常: ") + QString::fromUtf8(error.what()));
-    }
-    return QStringLiteral("°C");
+    return TemperatureUnit::stored() == 2 ? QStringLiteral("°F") : QStringLiteral("°C");
 }
 
 void PcSettingController::openLogFolder() {

@@ -1,8 +1,6 @@
 #include "config_service.h"
 
 #include "app/app_settings.h"
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
 #include "app/logger.h"
 #include "app/service_registry.h"
 #include "app/theme_mode_store.h"
@@ -48,7 +46,7 @@ void ConfigService::getPlatform() {
 }
 
 void ConfigService::initLocale() {
-    const std::optional<QString> stored = HiCache::getInstance()->getString(QLatin1String(CacheKey::i18nKey));
+    const std::optional<QString> stored = AppSettings::language.stored();
     if (stored && !stored->isEmpty()) {
         TranslationLibrary::instance()->setActiveLanguage(*stored);
         Logger::log(QStringLiteral("初始化语言完毕 ") + *stored);
@@ -123,14 +121,14 @@ void ConfigService::network() {
 }
 
 void ConfigService::onLocaleUpdate(const QString &code) {
-    HiCache::getInstance()->setString(QLatin1String(CacheKey::i18nKey), code);
+    AppSettings::language.set(code);
     TranslationLibrary::instance()->setActiveLanguage(code);
     Logger::log(QStringLiteral("切换语言 ") + code);
 }
 
 void ConfigService::useSystemLocale() {
     TranslationLibrary::instance()->setActiveLanguage(QLocale::languageToCode(QLocale::system().language()));
-    HiCache::getInstance()->remove(QLatin1String(CacheKey::i18nKey));
+    AppSettings::language.remove();
 }
 
 void ConfigService::chooseLanguage(const QString &code) {

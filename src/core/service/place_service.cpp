@@ -1,7 +1,6 @@
 #include "place_service.h"
 
-#include "app/hi_cache.h"
-#include "app/hi_cache_keys.h"
+#include "app/app_settings.h"
 #include "app/hi_constant.h"
 #include "app/logger.h"
 #include "app/service_registry.h"
@@ -36,8 +35,7 @@ void PlaceService::init() {
         } catch (const SettingsWriteError &) {
         }
         take(HiConstant::readSettingConfig());
-        m_farms.documentText =
-            HiCache::getInstance()->getString(QLatin1String(CacheKey::settingKey)).value_or(QString());
+        m_farms.documentText = AppSettings::settingDocument.stored().value_or(QString());
         m_pools.load();
         m_triggers.load();
         m_schedules.load();
@@ -75,7 +73,7 @@ void PlaceService::take(const AppSettingModel &document) {
 }
 
 int PlaceService::readStore() {
-    const std::optional<QString> text = HiCache::getInstance()->getString(QLatin1String(CacheKey::settingKey));
+    const std::optional<QString> text = AppSettings::settingDocument.stored();
     if (!text || *text == m_farms.documentText)
         return 0;
     const Farms before = m_farms;

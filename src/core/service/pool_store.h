@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/hi_cache_keys.h"
+#include "app/app_settings.h"
 #include "model/pool_model.h"
 #include "service/pool_list_codec.h"
 #include "service/settings_sync.h"
@@ -33,5 +33,5 @@ signals:
 
 private:
     SettingsSync &m_sync;
-    StoredList<PoolModel, PoolListCodec> m_list{CacheKey::poolSettingKey, "矿池配置数据: "};
+    StoredList<PoolModel, PoolListCodec> m_list{AppSettings::poolList, "矿池配置数据: "};
 };

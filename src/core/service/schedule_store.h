@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/hi_cache_keys.h"
+#include "app/app_settings.h"
 #include "model/schedule_model.h"
 #include "service/settings_sync.h"
 #include "service/stored_list.h"
@@ -54,7 +54,7 @@ signals:
 private:
     SettingsSync &m_sync;
     std::function<QString()> m_currentPlaceId;
-    StoredList<ScheduleModel> m_list{CacheKey::scheduleSettingKey, "调度器配置数据: "};
+    StoredList<ScheduleModel> m_list{AppSettings::scheduleList, "调度器配置数据: "};
     QPointer<QObject> m_jobFollower;
     QSet<QString> m_notStarted;
 };

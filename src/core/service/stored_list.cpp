@@ -8,9 +8,8 @@
 
 namespace StoredArray {
 
-QJsonArray read(const char *key) {
-    HiCache *cache = HiCache::getInstance();
-    const std::optional<QString> text = cache->getString(QLatin1String(key));
+QJsonArray read(const SettingValue<QString> &setting) {
+    const std::optional<QString> text = setting.stored();
     if (!text || text->isEmpty())
         return {};
     QJsonParseError error;
@@ -22,13 +21,13 @@ QJsonArray read(const char *key) {
         throw SettingsFormatError(
             QStringLiteral("The stored settings \"%1\" in %2 cannot be read: %3. The file was "
                            "left unchanged; repair or remove that entry, then start Rigwell again.")
-                .arg(QLatin1String(key), cache->fileName(), reason));
+                .arg(QLatin1String(setting.key()), HiCache::getInstance()->fileName(), reason));
     }
     return json.array();
 }
 
-void write(const char *key, const QJsonArray &array) {
-    HiCache::getInstance()->setString(QLatin1String(key), compact(array));
+void write(const SettingValue<QString> &setting, const QJsonArray &array) {
+    setting.set(compact(array));
 }
 
 QString compact(const QJsonArray &array) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/logger.h"
+#include "app/setting_value.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,9 +13,9 @@
 namespace StoredArray {
 
 // Empty when the key is absent or holds an empty text. Text that is not a JSON array throws SettingsFormatError.
-QJsonArray read(const char *key);
+QJsonArray read(const SettingValue<QString> &setting);
 // Throws SettingsWriteError when the store cannot be written.
-void write(const char *key, const QJsonArray &array);
+void write(const SettingValue<QString> &setting, const QJsonArray &array);
 QString compact(const QJsonArray &array);
 
 } // namespace StoredArray
@@ -33,7 +34,8 @@ template <typename T> struct PlainJsonCodec {
 template <typename T, typename Codec = PlainJsonCodec<T>> class StoredList {
 public:
     // `logLabel` begins the log line written when a non-empty list is loaded ("矿池配置数据: ").
-    StoredList(const char *key, const char *logLabel) : m_key(key), m_logLabel(logLabel) {}
+    StoredList(const SettingValue<QString> &setting, const char *logLabel)
+        : m_setting(&setting), m_logLabel(logLabel) {}
 
     const QList<T> &items() const { return m_items; }
 
@@ -46,7 +48,7 @@ public:
     // Reads the stored records again (another process may have changed them); false, with nothing changed, when
     // the store holds what this list last read or wrote.
     bool reload() {
-        const QJsonArray array = StoredArray::read(m_key);
+        const QJsonArray array = StoredArray::read(*m_setting);
         if (array == m_stored)
             return false;
         QList<T> items;
@@ -60,7 +62,7 @@ public:
         QJsonArray array;
         for (const T &item : m_items)
             array.append(Codec::toStored(item));
-        StoredArray::write(m_key, array);
+        StoredArray::write(*m_setting, array);
         m_stored = array;
     }
     QString logText() const {
@@ -100,7 +102,7 @@ public:
     }
 
 private:
-    const char *m_key;
+    const SettingValue<QString> *m_setting;
     const char *m_logLabel;
     QList<T> m_items;
     QJsonArray m_stored; // the array last read or written

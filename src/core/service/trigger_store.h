@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/hi_cache_keys.h"
+#include "app/app_settings.h"
 #include "model/trigger_model.h"
 #include "service/settings_sync.h"
 #include "service/stored_list.h"
@@ -41,5 +41,5 @@ signals:
 private:
     SettingsSync &m_sync;
     std::function<QString()> m_currentPlaceId;
-    StoredList<TriggerModel> m_list{CacheKey::triggerSettingKey, "触发器配置数据: "};
+    StoredList<TriggerModel> m_list{AppSettings::triggerList, "触发器配置数据: "};
 };
