@@ -1,6 +1,7 @@
 #include "controller/batch_command_runner.h"
 #include "controller/batch_items.h"
 #include "controller/change_pool_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "controller/send_command_controller.h"
 #include "controller/switch_mode_controller.h"
@@ -33,7 +34,7 @@ class TestBatch : public QObject {
     static constexpr int kMachines = 120;
 
     MachineLogDao *machines() { return DbService::to()->machineDao.get(); }
-    BatchCommandRunner &runner() { return controller->batches(); }
+    BatchCommandRunner &runner() { return controller->operations().batches(); }
 
     MachineLogModel row(const QString &ip) {
         const auto rows = machines()->getMachineLogList(PlaceService::to()->currentPlaceId(), 1, 10, ip + ",");
@@ -210,7 +211,7 @@ private slots:
         const QStringList tessels = ofKind(SimMinerKind::Tessel, 17).mid(15);
         const QString antminer = ofKind(SimMinerKind::Antminer, 10).last();
         select(tessels + QStringList{antminer});
-        SendCommandController &send = controller->sendCommands();
+        SendCommandController &send = controller->operations().sendCommands();
         send.setCommandText(QStringLiteral("bogus|0,x"));
         const MachineOperationOutcome free = waitForBatch([&] { send.sendCommand(); });
         QCOMPARE(free.successList, QStringList());
@@ -238,8 +239,8 @@ private slots:
         PlaceService::to()->pools().addPool(profile);
         select(tessels);
         const int rebootsBefore = farm->state(tessels.first()).reboots;
-        controller->changePools().selectPool(profile);
-        const MachineOperationOutcome pools = waitForBatch([&] { controller->changePools().changePool(); });
+        controller->operations().changePools().selectPool(profile);
+        const MachineOperationOutcome pools = waitForBatch([&] { controller->operations().changePools().changePool(); });
         DbService::to()->loginCredentialsDao->delLoginCredentials(QStringLiteral("1"));
         PlaceService::to()->pools().delPool(profile);
         QCOMPARE(pools.successList, QStringList());
@@ -390,7 +391,7 @@ private slots:
     void freeCommandKeepsEachMachinesLatestReply() {
         const QStringList ips = ofKind(SimMinerKind::Tessel, 10).mid(8);
         select(ips);
-        SendCommandController &send = controller->sendCommands();
+        SendCommandController &send = controller->operations().sendCommands();
         controller->onSegmentPressed("6");
         QVERIFY(ui.isSheetOpen(SheetId::sendCommand));
         QCOMPARE(send.sendToText(), ips.join(" , "));
@@ -432,7 +433,7 @@ private slots:
         const QString q905 = ofKind(SimMinerKind::TesselQ905, 5).last();
         const QString antminer = ofKind(SimMinerKind::Antminer, 5).last();
         select({ordinary, q905, antminer});
-        ChangePoolController &pools = controller->changePools();
+        ChangePoolController &pools = controller->operations().changePools();
         controller->onSegmentPressed("7");
         QVERIFY(ui.isSheetOpen(SheetId::changePool));
         pools.changePool();
@@ -483,9 +484,9 @@ private slots:
         const QString ordinary = ofKind(SimMinerKind::Tessel, 13).last();
         const int before = farm->state(ordinary).commandsReceived;
         select({ordinary});
-        controller->changePools().selectPool(profile);
+        controller->operations().changePools().selectPool(profile);
         QSignalSpy finished(&runner(), &BatchCommandRunner::batchFinished);
-        controller->changePools().changePool();
+        controller->operations().changePools().changePool();
         QVERIFY(ui.calls.last().startsWith(QStringLiteral("alert:错误|the worker name")));
         QTest::qWait(100);
         QCOMPARE(finished.count(), 0);
@@ -500,7 +501,7 @@ private slots:
         QVERIFY(controller->operations().changePools().pools().isEmpty());
         QSignalSpy settings(controller.get(), &PcHomeController::poolSettingsRequested);
         controller->onSegmentPressed("7");
-        controller->changePools().changePool();
+        controller->operations().changePools().changePool();
         QCOMPARE(settings.count(), 1);
         QVERIFY(!ui.isSheetOpen(SheetId::changePool));
     }
@@ -512,7 +513,7 @@ private slots:
         const QString antminer = ofKind(SimMinerKind::Antminer, 6).last();
         select({ordinary, q905, antminer});
         const int antminerRestarts = farm->state(antminer).commandCounts.value("restart");
-        SwitchModeController &modes = controller->switchModes();
+        SwitchModeController &modes = controller->operations().switchModes();
         controller->onSegmentPressed("5");
         modes.changeSwitchMode("3");
         modes.setPowerLevel("7");

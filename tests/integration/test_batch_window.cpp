@@ -1,4 +1,5 @@
 #include "controller/batch_command_runner.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "engine/batch_workers.h"
 #include "fake_ui_port.h"
@@ -133,7 +134,7 @@ class TestBatchWindow : public QObject {
     QString base;
     static constexpr int kHoldMs = 300;
 
-    BatchCommandRunner &runner() { return controller->batches(); }
+    BatchCommandRunner &runner() { return controller->operations().batches(); }
     QStringList addresses(int first, int count) const {
         QStringList ips;
         for (int i = 0; i < count; ++i)

@@ -1,5 +1,6 @@
 #include "controller/batch_command_runner.h"
 #include "controller/change_ip_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/scan_coordinator.h"
@@ -28,7 +29,7 @@ class TestChangeIp : public QObject {
     const QString farmNet = QStringLiteral("127.193.1");
     static constexpr int kTimeoutMs = 400;
 
-    ChangeIpController &changeIp() { return controller->changeIps(); }
+    ChangeIpController &changeIp() { return controller->operations().changeIps(); }
     MachineLogDao *machines() { return DbService::to()->machineDao.get(); }
     MachineLogModel row(const QString &ip) {
         return machines()->getMachineLogList(PlaceService::to()->currentPlaceId(), 1, 10, ip + ",").value(0);
@@ -61,7 +62,7 @@ class TestChangeIp : public QObject {
         return QTest::qWaitFor([&] { return gridRow(ip) && gridRow(ip)->order == order; }, 5000);
     }
     MachineOperationOutcome save() {
-        QSignalSpy finished(&controller->batches(), &BatchCommandRunner::batchFinished);
+        QSignalSpy finished(&controller->operations().batches(), &BatchCommandRunner::batchFinished);
         changeIp().changeIpSave();
         if (finished.isEmpty() && !finished.wait(30000))
             return {{}, {}, -1, true};
@@ -98,7 +99,7 @@ private slots:
 
         controller = std::make_unique<PcHomeController>(HomeServices::registered(&ui));
         controller->scanner().setTimeoutMs(kTimeoutMs);
-        controller->batches().setTimeoutMs(kTimeoutMs);
+        controller->operations().batches().setTimeoutMs(kTimeoutMs);
         changeIp().setListenStart({kTimeoutMs, 50});
         QSignalSpy scanned(&controller->scanner(), &ScanCoordinator::scanFinished);
         controller->reScan();
@@ -246,7 +247,7 @@ private slots:
         const MachineOperationOutcome outcome = save();
         QCOMPARE(outcome.successList, QStringList{board});
         QVERIFY(!changeIp().useDefaultMachineGateway());
-        QVERIFY(!controller->batches().useDefaultMachineGateway()); // the next batch of any kind starts without it
+        QVERIFY(!controller->operations().batches().useDefaultMachineGateway()); // the next batch of any kind starts without it
         QTRY_VERIFY_WITH_TIMEOUT(answersAt(QStringLiteral("127.193.5.7"), dna), 5000);
         const SimMinerState moved = farm->state(QStringLiteral("127.193.5.7"));
         QCOMPARE(moved.dns1, QStringLiteral("127.193.0.53"));

@@ -3,6 +3,7 @@
 #include "cli_run.h"
 #include "controller/pc_home_controller.h"
 #include "controller/schedule_jobs.h"
+#include "controller/unattended_work.h"
 #include "engine/auto_scan_timer.h"
 #include "fake_ui_port.h"
 #include "farm_fixture.h"
@@ -174,9 +175,9 @@ private slots:
         FakeUiPort ui;
         PcHomeController running(HomeServices::registered(&ui));
         running.onInit();
-        QVERIFY(running.scheduleJobs().holdsRunLock());
+        QVERIFY(running.unattended().scheduleJobs().holdsRunLock());
         PcHomeController beside(HomeServices::registered(&ui));
-        beside.scheduleJobs().setLockRetryMs(20);
+        beside.unattended().scheduleJobs().setLockRetryMs(20);
         beside.onInit();
         QVERIFY(beside.unattended().scheduleJobs().runsElsewhere());
         QVERIFY(!beside.unattended().autoScan().isActive());

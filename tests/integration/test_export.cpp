@@ -1,5 +1,6 @@
 #include "app/translation_library.h"
 #include "controller/export_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
@@ -41,7 +42,7 @@ class TestExport : public QObject {
     }
     // Runs `start` and waits until the export it starts has ended; the path written, or empty.
     QString exported(const std::function<void()> &start) {
-        QSignalSpy ended(&controller->exports(), &ExportController::exportEnded);
+        QSignalSpy ended(&controller->operations().exports(), &ExportController::exportEnded);
         start();
         if (ended.isEmpty() && !ended.wait(20000))
             return QStringLiteral("(no end)");
@@ -145,7 +146,7 @@ private slots:
         select({base + ".2", extra.ip.value()});
         QSqlQuery drop(DbService::to()->manager->database());
         QVERIFY(drop.exec(QStringLiteral("DELETE FROM tb_machine_log WHERE dna = 'short-lived'")));
-        const QString path = exported([&] { controller->exportSelection(); });
+        const QString path = exported([&] { controller->operations().exports().exportSelection(); });
         QString error;
         const QJsonArray rows = readXlsxRows(path, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -192,7 +193,7 @@ private slots:
         QTemporaryDir folder;
         ui.pickedPath = QString(picked).replace("{dir}", folder.path());
         select(selectSome ? QStringList{base + ".1"} : QStringList{});
-        controller->exportSelection(); // the fake picker answers at once: all is done on return
+        controller->operations().exports().exportSelection(); // the fake picker answers at once: all is done on return
         QCOMPARE(ui.calls, calls);
         QCOMPARE(filesIn(folder.path()), QStringList());
     }
@@ -207,7 +208,7 @@ private slots:
             stored.dna = QStringLiteral("../up/") + ip;
             machines()->saveMachineLog(stored);
             ui.calls.clear();
-            const QString path = exported([&] { controller->exportLog(*stored.id); });
+            const QString path = exported([&] { controller->operations().exports().exportLog(*stored.id); });
             QCOMPARE(ui.calls, QStringList{"alert:导出成功|导出文件路径"});
             QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
             QVERIFY2(
@@ -231,10 +232,10 @@ private slots:
     void exportLogOfASilentOrGoneMachine() {
         QTemporaryDir folder;
         ui.pickedPath = folder.path();
-        QCOMPARE(exported([&] { controller->exportLog(*row(silent).id); }), QString());
+        QCOMPARE(exported([&] { controller->operations().exports().exportLog(*row(silent).id); }), QString());
         QCOMPARE(ui.calls, QStringList{"alert:错误|机器未响应, 日志未导出"});
         ui.calls.clear();
-        QCOMPARE(exported([&] { controller->exportLog(987654321); }), QString());
+        QCOMPARE(exported([&] { controller->operations().exports().exportLog(987654321); }), QString());
         QCOMPARE(ui.calls, QStringList{"alert:错误|该机器记录已不存在"});
         QCOMPARE(filesIn(folder.path()), QStringList());
     }

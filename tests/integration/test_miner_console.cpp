@@ -2,6 +2,7 @@
 #include "app/default_login.h"
 #include "browser_form.h"
 #include "controller/miner_console_opener.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "db/login_credentials_dao.h"
 #include "fake_ui_port.h"
@@ -33,7 +34,7 @@ class TestMinerConsole : public QObject {
     enum Kind { Ordinary, NoCpu, Q905 };
     enum LoginSource { Factory, Stored, Setting };
 
-    MinerConsoleOpener &consoles() { return controller->consoles(); }
+    MinerConsoleOpener &consoles() { return controller->operations().consoles(); }
     LoginCredentialsDao &logins() { return *DbService::to()->loginCredentialsDao; }
 
     bool startFarm(SimFarmOptions options) {

@@ -1,5 +1,6 @@
 #include "controller/batch_items.h"
 #include "controller/monitor_log_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/monitor_log_file.h"
@@ -25,7 +26,7 @@ class TestMonitorLog : public QObject {
     QString silent;
     static constexpr int kMachines = 8;
 
-    MonitorLogController &monitor() { return controller->monitorLogs(); }
+    MonitorLogController &monitor() { return controller->operations().monitorLogs(); }
     MonitorLogJob &job() { return monitor().job(); }
     QList<MachineLogModel> rows() {
         return DbService::to()->machineDao->getMachineLogList(PlaceService::to()->currentPlaceId(), 1, 100, QString());

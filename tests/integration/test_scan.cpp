@@ -1,6 +1,8 @@
 #include "controller/batch_command_runner.h"
 #include "controller/machine_row_cells.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
+#include "controller/unattended_work.h"
 #include "controller/scan_progress_text.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
@@ -435,8 +437,8 @@ private slots:
             ScanIpModel item;
             item.ip = base + ".10"; // silent: the batch lasts its time-out
             item.port = 4028;
-            controller->batches().setTimeoutMs(1500);
-            QVERIFY(controller->batches().multiCommonAction({{item}}, {QStringLiteral("ascset|0,led,0-1")}, false,
+            controller->operations().batches().setTimeoutMs(1500);
+            QVERIFY(controller->operations().batches().multiCommonAction({{item}}, {QStringLiteral("ascset|0,led,0-1")}, false,
                                                             QString()));
         } else {
             ui.openSheet(work);
@@ -456,7 +458,7 @@ private slots:
         timer.stopScanTimer();
         // A tick that fell due while the scan ended may have started the next one: the next row starts without it.
         QTRY_VERIFY_WITH_TIMEOUT(!controller->scanner().isScanning(), 20000);
-        controller->batches().setTimeoutMs(5000);
+        controller->operations().batches().setTimeoutMs(5000);
         QVERIFY(!scanning.isEmpty() && scanning.first().first().toBool());
         QVERIFY(log.open(QIODevice::ReadOnly));
         log.seek(logSize);

@@ -1,5 +1,6 @@
 #include "controller/batch_command_runner.h"
 #include "controller/pc_home_controller.h"
+#include "controller/unattended_work.h"
 #include "controller/schedule_jobs.h"
 #include "db/machine_log_dao.h"
 #include "fake_ui_port.h"

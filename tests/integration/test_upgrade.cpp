@@ -1,4 +1,5 @@
 #include "controller/batch_command_runner.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "controller/upgrade_controller.h"
 #include "db/machine_log_dao.h"
@@ -31,7 +32,7 @@ class TestUpgrade : public QObject {
     // Web servers that misbehave: an endless answer, redirects elsewhere, a trickle, silence, a near-miss success.
     QString endless, redirect307, redirect302, trickle, silent, looseOk;
 
-    UpgradeController &upgrades() { return controller->upgrades(); }
+    UpgradeController &upgrades() { return controller->operations().upgrades(); }
 
     static QByteArray image(int size) {
         QByteArray bytes(size, Qt::Uninitialized);
@@ -60,7 +61,7 @@ class TestUpgrade : public QObject {
     }
     // Presses Upgrade (the confirmation answers yes) and waits for the run to end.
     MachineOperationOutcome upgradeAndWait() {
-        QSignalSpy finished(&controller->batches(), &BatchCommandRunner::batchFinished);
+        QSignalSpy finished(&controller->operations().batches(), &BatchCommandRunner::batchFinished);
         upgrades().doUpgrade();
         if (finished.isEmpty() && !finished.wait(60000))
             return {{}, {}, -1, true};
@@ -262,7 +263,7 @@ private slots:
         upgrades().dragUploadFile(writeFile(QStringLiteral("run.aup"), image(40000)), QStringLiteral("run.aup"));
         select({ordinary});
         QSignalSpy regions(controller.get(), &PcHomeController::regionChanged);
-        QSignalSpy finished(&controller->batches(), &BatchCommandRunner::batchFinished);
+        QSignalSpy finished(&controller->operations().batches(), &BatchCommandRunner::batchFinished);
         upgrades().doUpgrade();
         QVERIFY(upgrades().isUpgrading());
         QVERIFY(!upgrades().canUpgrade());

@@ -1,5 +1,6 @@
 #include "controller/batch_command_runner.h"
 #include "controller/change_pool_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "controller/send_command_controller.h"
 #include "controller/switch_mode_controller.h"
@@ -109,7 +110,7 @@ private slots:
         window = std::make_unique<MainWindow>();
         window->show();
         controller = std::make_unique<PcHomeController>(HomeServices::registered(&window->uiPort()));
-        controller->batches().setTimeoutMs(1500);
+        controller->operations().batches().setTimeoutMs(1500);
         HomeSheets::registerAll(window->uiPort(), *controller);
         scripted = std::make_unique<PcHomeController>(HomeServices::registered(&fakeUi));
     }
@@ -130,7 +131,7 @@ private slots:
         QVERIFY(sheet->sendToField()->isReadOnly());
         QVERIFY(sheet->commandMessage()->isHidden()); // nothing typed yet
 
-        QSignalSpy sending(&controller->sendCommands(), &SendCommandController::sendingChanged);
+        QSignalSpy sending(&controller->operations().sendCommands(), &SendCommandController::sendingChanged);
         sheet->sendButton()->click();
         QVERIFY(!sheet->commandMessage()->isHidden());
         QCOMPARE(sheet->commandMessage()->text(), tr_(QStringLiteral("该字段为必填项")));
@@ -142,7 +143,7 @@ private slots:
         QVERIFY(!sheet->commandMessage()->isHidden());
         QTest::keyClicks(sheet->commandField(), QStringLiteral("estats"));
         QVERIFY(sheet->commandMessage()->isHidden());
-        QCOMPARE(controller->sendCommands().commandText(), QStringLiteral("  estats"));
+        QCOMPARE(controller->operations().sendCommands().commandText(), QStringLiteral("  estats"));
     }
 
     void sendCommandListsRepliesAsPlainText() {
@@ -152,16 +153,16 @@ private slots:
         auto *sheet = open<SendCommandSheet>("6", QStringLiteral("send_command"));
         QVERIFY(sheet);
 
-        QSignalSpy sending(&controller->sendCommands(), &SendCommandController::sendingChanged);
+        QSignalSpy sending(&controller->operations().sendCommands(), &SendCommandController::sendingChanged);
         QTest::keyClicks(sheet->commandField(), QStringLiteral("ascset|0,led,<b>x</b>"));
         sheet->sendButton()->click();
         QVERIFY(!sheet->sendingBar()->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->sendCommands().isSending(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->operations().sendCommands().isSending(), 20000);
         QVERIFY(sheet->sendingBar()->isHidden());
 
         const QString shown = sheet->responseList()->toPlainText();
-        QCOMPARE(controller->sendCommands().commandResponseMap().size(), 4);
-        for (const auto &[address, reply] : controller->sendCommands().commandResponseMap()) {
+        QCOMPARE(controller->operations().sendCommands().commandResponseMap().size(), 4);
+        for (const auto &[address, reply] : controller->operations().sendCommands().commandResponseMap()) {
             QVERIFY2(shown.contains(address + QLatin1Char('\n') + tr_(reply).split(QLatin1Char('\n')).first()),
                      qPrintable(shown));
         }
@@ -175,7 +176,7 @@ private slots:
     void checkListsFailuresWithTheirReasons() {
         selectFarm(2);
         controller->table().select({machine(98, base + ".201")}); // nothing listens there
-        QSignalSpy finished(&controller->batches(), &BatchCommandRunner::batchFinished);
+        QSignalSpy finished(&controller->operations().batches(), &BatchCommandRunner::batchFinished);
         controller->onSegmentPressed("2");
         QVERIFY(finished.wait(20000));
         auto *bar = window->findChild<MessageBar *>();
@@ -213,18 +214,18 @@ private slots:
         selectFarm(1);
         controller->onSegmentPressed(code);
         QVERIFY(window->uiPort().isSheetOpen(sheetId));
-        controller->sendCommands().setCommandText(QStringLiteral("estats"));
-        controller->sendCommands().parseCommandAndSave({MachineResult{base + ".1", {QStringLiteral("ok")}}});
-        controller->changePools().selectPool(profile(QStringLiteral("p"), QStringLiteral("p"), QString()));
-        controller->switchModes().changeSwitchMode(QStringLiteral("3"));
-        controller->switchModes().setPowerLevel(QStringLiteral("12"));
+        controller->operations().sendCommands().setCommandText(QStringLiteral("estats"));
+        controller->operations().sendCommands().parseCommandAndSave({MachineResult{base + ".1", {QStringLiteral("ok")}}});
+        controller->operations().changePools().selectPool(profile(QStringLiteral("p"), QStringLiteral("p"), QString()));
+        controller->operations().switchModes().changeSwitchMode(QStringLiteral("3"));
+        controller->operations().switchModes().setPowerLevel(QStringLiteral("12"));
 
         QVERIFY(closeByButton(sheetId));
-        QVERIFY(controller->sendCommands().commandText().isEmpty());
-        QVERIFY(controller->sendCommands().commandResponseMap().isEmpty());
-        QVERIFY(controller->changePools().selectPoolId().isEmpty());
-        QCOMPARE(controller->switchModes().selectMode(), QStringLiteral("1"));
-        QVERIFY(controller->switchModes().powerLevel().isEmpty());
+        QVERIFY(controller->operations().sendCommands().commandText().isEmpty());
+        QVERIFY(controller->operations().sendCommands().commandResponseMap().isEmpty());
+        QVERIFY(controller->operations().changePools().selectPoolId().isEmpty());
+        QCOMPARE(controller->operations().switchModes().selectMode(), QStringLiteral("1"));
+        QVERIFY(controller->operations().switchModes().powerLevel().isEmpty());
     }
 
     void changePoolWithoutProfilesLeadsToAddingOne() {
@@ -258,20 +259,20 @@ private slots:
 
         QVERIFY(!first->isSelected() && !second->isSelected());
         QTest::mouseClick(second, Qt::LeftButton);
-        QCOMPARE(controller->changePools().selectPoolId(), QStringLiteral("b"));
+        QCOMPARE(controller->operations().changePools().selectPoolId(), QStringLiteral("b"));
         QCOMPARE(second->borderWidth(), PoolCard::selectedBorderWidth);
         QCOMPARE(second->borderColor(), ThemeManager::instance().scheme().secondary);
         QCOMPARE(first->borderWidth(), 0.0);
 
-        controller->changePools().selectPool(first->profile());
+        controller->operations().changePools().selectPool(first->profile());
         QVERIFY(first->isSelected());
         QVERIFY(!second->isSelected());
         QCOMPARE(sheet->cards()[0], first); // a new selection keeps the cards (and the scroll position)
 
         QVERIFY(sheet->workerWithAddress()->isChecked());
         sheet->workerAlone()->click();
-        QCOMPARE(controller->changePools().workType(), 2);
-        controller->changePools().setWorkType(1);
+        QCOMPARE(controller->operations().changePools().workType(), 2);
+        controller->operations().changePools().setWorkType(1);
         QVERIFY(sheet->workerWithAddress()->isChecked());
     }
 
@@ -297,11 +298,11 @@ private slots:
         QVERIFY(sheet->restartNo()->isChecked());
 
         sheet->modeBox()->setCurrentIndex(2);
-        QCOMPARE(controller->switchModes().selectMode(), QStringLiteral("3"));
+        QCOMPARE(controller->operations().switchModes().selectMode(), QStringLiteral("3"));
         QVERIFY(!sheet->levelRow()->isHidden());
         QVERIFY(sheet->levelMessage()->isHidden());
         QTest::keyClicks(sheet->levelField(), QStringLiteral("12"));
-        QCOMPARE(controller->switchModes().powerLevel(), QStringLiteral("12"));
+        QCOMPARE(controller->operations().switchModes().powerLevel(), QStringLiteral("12"));
 
         // Another mode and back: the level starts empty again.
         sheet->modeBox()->setCurrentIndex(1);
@@ -311,7 +312,7 @@ private slots:
         QVERIFY(sheet->levelMessage()->isHidden());
 
         sheet->restartYes()->click();
-        QCOMPARE(controller->switchModes().restartType(), 1);
+        QCOMPARE(controller->operations().switchModes().restartType(), 1);
     }
 
     void switchModeLevelMessages_data() {

@@ -1,4 +1,5 @@
 #include "controller/change_ip_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "farm_fixture.h"
 #include "home/sheets/change_ip_sheet.h"
@@ -63,7 +64,7 @@ private slots:
         window = std::make_unique<MainWindow>();
         window->show();
         controller = std::make_unique<PcHomeController>(HomeServices::registered(&window->uiPort()));
-        controller->changeIps().setListenStart({1000, 50});
+        controller->operations().changeIps().setListenStart({1000, 50});
         HomeSheets::registerAll(window->uiPort(), *controller);
     }
 
@@ -88,7 +89,7 @@ private slots:
         // The network fields open only with "Manually", and are then required.
         QVERIFY(sheet->maskField()->isReadOnly());
         sheet->manualBox()->click();
-        QVERIFY(controller->changeIps().useDefaultMachineGateway());
+        QVERIFY(controller->operations().changeIps().useDefaultMachineGateway());
         QVERIFY(!sheet->maskField()->isReadOnly());
         type(sheet->maskField(), QStringLiteral("255.255.255"));
         QTRY_VERIFY(sheet->maskMessage()->isVisible());
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(sheet && sheet->listenButton()->isVisible());
         type(sheet->segmentField(), QStringLiteral("127.194.2.1-30"));
         sheet->listenButton()->click();
-        QVERIFY(controller->changeIps().isListening());
+        QVERIFY(controller->operations().changeIps().isListening());
         QVERIFY(sheet->segmentField()->isReadOnly());
         QVERIFY(!sheet->manualBox()->isEnabled());
         QCOMPARE(sheet->listenButton()->text(), tr_(QStringLiteral("停止")));
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(sheet->grid()->item(0, 3)->text(), QStringLiteral("127.194.2.1"));
 
         sheet->listenButton()->click(); // Stop
-        QVERIFY(!controller->changeIps().isListening());
+        QVERIFY(!controller->operations().changeIps().isListening());
         QVERIFY(!sheet->segmentField()->isReadOnly());
         QCOMPARE(sheet->grid()->item(0, 0)->text(), QString());
         QCOMPARE(sheet->listenButton()->text(), tr_(QStringLiteral("开始监听")));
@@ -149,14 +150,14 @@ private slots:
         sheet->manualBox()->click();
         type(sheet->segmentField(), QStringLiteral("127.194.2.1-30"));
         sheet->listenButton()->click();
-        QVERIFY(controller->changeIps().isListening());
+        QVERIFY(controller->operations().changeIps().isListening());
         QCOMPARE(sheet->description()->text(), monitoring);
         QVERIFY(farm->setLed(farmNet + QStringLiteral(".3"), true));
         QTRY_COMPARE_WITH_TIMEOUT(sheet->grid()->item(0, 0)->text(), QStringLiteral("1"), 5000);
         buttonsStayed();
 
         sheet->listenButton()->click(); // Stop
-        QVERIFY(!controller->changeIps().isListening());
+        QVERIFY(!controller->operations().changeIps().isListening());
         QVERIFY(sheet->description()->text() != monitoring);
         buttonsStayed();
     }

@@ -1,4 +1,5 @@
 #include "controller/monitor_log_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "farm_fixture.h"
 #include "home/sheets/home_sheets.h"
@@ -42,7 +43,7 @@ private slots:
         MonitorRoundStart start;
         start.root = root.path();
         start.timeoutMs = 200;
-        controller->monitorLogs().job().setRoundStart(start);
+        controller->operations().monitorLogs().job().setRoundStart(start);
     }
 
     void frequencyMessagesAsTyped_data() {
@@ -66,7 +67,7 @@ private slots:
         QVERIFY(sheet);
         QVERIFY(sheet->frequencyMessage()->isHidden()); // nothing typed yet
         QTest::keyClicks(sheet->frequencyField(), typed);
-        QCOMPARE(controller->monitorLogs().frequencyText(), typed);
+        QCOMPARE(controller->operations().monitorLogs().frequencyText(), typed);
         QCOMPARE(sheet->frequencyMessage()->isHidden(), message.isEmpty());
         if (!message.isEmpty())
             QCOMPARE(sheet->frequencyMessage()->text(), tr_(message));
@@ -83,12 +84,12 @@ private slots:
         QCOMPARE(sheet->cycleBox()->count(), 6);
         QCOMPARE(sheet->cycleBox()->currentText(), QStringLiteral("50"));
         sheet->cycleBox()->setCurrentIndex(sheet->cycleBox()->findText(QStringLiteral("1000")));
-        QCOMPARE(controller->monitorLogs().monitoringCycleKey(), QStringLiteral("4"));
+        QCOMPARE(controller->operations().monitorLogs().monitoringCycleKey(), QStringLiteral("4"));
 
         // Save with nothing typed shows the field's message and starts nothing.
         sheet->saveButton()->click();
         QVERIFY(!sheet->frequencyMessage()->isHidden());
-        QVERIFY(!controller->monitorLogs().isMonitoring());
+        QVERIFY(!controller->operations().monitorLogs().isMonitoring());
 
         MachineLogModel row;
         row.id = 1;
@@ -96,8 +97,8 @@ private slots:
         controller->table().select({row});
         QTest::keyClicks(sheet->frequencyField(), QStringLiteral("120"));
         sheet->saveButton()->click();
-        QVERIFY(controller->monitorLogs().isMonitoring());
-        QCOMPARE(controller->monitorLogs().job().monitorLogModel()->monitoringCycle, 1000);
+        QVERIFY(controller->operations().monitorLogs().isMonitoring());
+        QCOMPARE(controller->operations().monitorLogs().job().monitorLogModel()->monitoringCycle, 1000);
         QTRY_VERIFY(!window->uiPort().isSheetOpen(SheetId::monitorLog));
 
         sheet = open();
@@ -105,7 +106,7 @@ private slots:
         QCOMPARE(sheet->cycleBox()->currentText(), QStringLiteral("50"));
         QCOMPARE(sheet->frequencyField()->text(), QString());
         QVERIFY(sheet->frequencyMessage()->isHidden());
-        controller->monitorLogs().stopMonitorLog();
+        controller->operations().monitorLogs().stopMonitorLog();
         controller->closeDialog();
     }
 };

@@ -1,3 +1,4 @@
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "controller/upgrade_controller.h"
 #include "engine/machine_operation.h"
@@ -66,7 +67,7 @@ private slots:
         window = std::make_unique<MainWindow>();
         window->show();
         controller = std::make_unique<PcHomeController>(HomeServices::registered(&window->uiPort()));
-        controller->upgrades().setTimeouts({1500, 3000, 1500});
+        controller->operations().upgrades().setTimeouts({1500, 3000, 1500});
         HomeSheets::registerAll(window->uiPort(), *controller);
         MachineLogModel row;
         row.id = 1;
@@ -91,7 +92,7 @@ private slots:
         sheet->clearButton()->click();
         QVERIFY(!sheet->upgradeButton()->isEnabled());
         QVERIFY(sheet->uploadButton()->isVisibleTo(sheet));
-        QVERIFY(controller->upgrades().upgradeCommandList().isEmpty());
+        QVERIFY(controller->operations().upgrades().upgradeCommandList().isEmpty());
     }
 
     void buttonStaysOffWhileARunGoesOn() {
@@ -104,8 +105,8 @@ private slots:
         ScanIpModel item;
         item.ip = ip;
         item.port = 4028;
-        QSignalSpy finished(&controller->upgrades(), &UpgradeController::upgradeFinished);
-        QVERIFY(controller->upgrades().multiUpgradeAction({{item}}, controller->upgrades().upgradeCommandList() +
+        QSignalSpy finished(&controller->operations().upgrades(), &UpgradeController::upgradeFinished);
+        QVERIFY(controller->operations().upgrades().multiUpgradeAction({{item}}, controller->operations().upgrades().upgradeCommandList() +
                                                                         QStringList{"ascset|0,reboot,1"}));
         QVERIFY(!sheet->upgradeButton()->isEnabled());
         QVERIFY(finished.wait(30000));

@@ -3,6 +3,7 @@
 #include "app/hi_cache.h"
 #include "app/hi_cache_keys.h"
 #include "controller/pc_home_controller.h"
+#include "controller/unattended_work.h"
 #include "engine/auto_scan_timer.h"
 #include "port/view_regions.h"
 #include "setting_fixture.h"
@@ -107,12 +108,12 @@ private slots:
         PcSettingController controller({f->home, &table, nullptr, f->config.get()});
         controller.onInit();
         controller.switchAutoScanLoop(true);
-        QVERIFY(table.autoScan().isActive());
+        QVERIFY(table.unattended().autoScan().isActive());
         controller.switchAutoScanLoop(false);
-        QVERIFY(!table.autoScan().isActive());
+        QVERIFY(!table.unattended().autoScan().isActive());
 
         controller.changeTempUnit(2);
-        QCOMPARE(table.tempUnitLabel(), QStringLiteral(" °F "));
+        QCOMPARE(table.table().tempUnitLabel(), QStringLiteral(" °F "));
         QVERIFY(!controller.isMonitoring());
         QCOMPARE(controller.monitorProgress(), 0.0);
     }

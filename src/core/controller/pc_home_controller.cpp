@@ -8,20 +8,15 @@
 #include "app/temperature_unit.h"
 #include "controller/batch_command_runner.h"
 #include "controller/change_ip_controller.h"
-#include "controller/change_pool_controller.h"
 #include "controller/export_controller.h"
+#include "controller/home_operations.h"
 #include "controller/last_scan_census.h"
 #include "controller/miner_console_opener.h"
-#include "controller/monitor_log_controller.h"
 #include "controller/scan_census_text.h"
 #include "controller/scan_progress_text.h"
-#include "controller/schedule_jobs.h"
-#include "controller/send_command_controller.h"
 #include "controller/simple_command_flow.h"
-#include "controller/switch_mode_controller.h"
-#include "controller/upgrade_controller.h"
+#include "controller/unattended_work.h"
 #include "db/machine_log_dao.h"
-#include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
 #include "miner/hi_constant_commands.h"
@@ -35,24 +30,15 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
       m_table(std::make_unique<MachineTableState>(services.machineDao,
                                                   [place = services.place] { return place->currentPlaceId(); })),
       m_scan(std::make_unique<ScanCoordinator>(services)),
-      m_autoScan(std::make_unique<AutoScanTimer>(
-          services.place, [this] { return isScanning(); }, [this] { reScan(); })),
       m_detail(std::make_unique<MachineDetailRefresh>(services.place, services.machineDao)),
-      m_runner(std::make_unique<BatchCommandRunner>(services, m_table.get())),
-      m_simple(std::make_unique<SimpleCommandFlow>(services, m_table.get(), m_runner.get())),
-      m_sendCommand(std::make_unique<SendCommandController>(m_table.get(), m_runner.get())),
-      m_changePool(std::make_unique<ChangePoolController>(services, m_table.get(), m_runner.get())),
-      m_switchMode(std::make_unique<SwitchModeController>(services, m_table.get(), m_runner.get())),
-      m_changeIp(std::make_unique<ChangeIpController>(services, m_table.get(), m_runner.get())),
-      m_upgrade(std::make_unique<UpgradeController>(services, m_table.get(), m_runner.get())),
-      m_export(std::make_unique<ExportController>(services, m_table.get(), m_columns.get(), m_detail.get())),
-      m_console(std::make_unique<MinerConsoleOpener>(services)) {
-    m_monitorLog = std::make_unique<MonitorLogController>(services, m_table.get());
-    m_scheduleJobs = std::make_unique<ScheduleJobs>(services.place, services.machineDao, m_runner.get(),
-                                                    [this] { return isScanning(); });
+      m_operations(std::make_unique<HomeOperations>(services, m_table.get(), m_columns.get(), m_detail.get())) {
+    m_unattended =
+        std::make_unique<UnattendedWork>(services, &m_operations->batches(),
+                                         UnattendedWork::Hooks{[this] { return isScanning(); }, [this] { reScan(); },
+                                                               [this] { return workInProgress(); }});
     m_lastCensus = std::make_unique<LastScanCensus>(
         services.scanStateDao, [place = services.place] { return place ? place->currentPlaceId() : QString(); });
-    m_autoScan->setBusyCheck([this] { return workInProgress(); });
+    fillActionTable();
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(reloadIntervalMs);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
@@ -74,14 +60,8 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
     connect(m_columns.get(), &ColumnLayout::storeFailed, this, [this](const QString &file) {
         m_services.ui->alert(QStringLiteral("注意"), UiText(SettingsWriteError::messageKey(), {{"file", file}}));
     });
-    connect(m_runner.get(), &BatchCommandRunner::regionChanged, this, &PcHomeController::regionChanged);
-    connect(m_sendCommand.get(), &SendCommandController::regionChanged, this, &PcHomeController::regionChanged);
-    connect(m_changePool.get(), &ChangePoolController::regionChanged, this, &PcHomeController::regionChanged);
-    connect(m_switchMode.get(), &SwitchModeController::regionChanged, this, &PcHomeController::regionChanged);
-    connect(m_changeIp.get(), &ChangeIpController::regionChanged, this, &PcHomeController::regionChanged);
-    connect(m_upgrade.get(), &UpgradeController::regionChanged, this, &PcHomeController::regionChanged);
-    connect(m_monitorLog.get(), &MonitorLogController::regionChanged, this, &PcHomeController::regionChanged);
-    connect(m_changePool.get(), &ChangePoolController::poolSettingsRequested, this, [this] {
+    connect(m_operations.get(), &HomeOperations::regionChanged, this, &PcHomeController::regionChanged);
+    connect(m_operations.get(), &HomeOperations::poolSettingsRequested, this, [this] {
         // Until the settings screen has its pool page, say where profiles are added.
         m_services.ui->showMessage(QStringLiteral("请先在设置中添加矿池"));
         emit poolSettingsRequested();
@@ -89,23 +69,10 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
     if (m_services.place) {
         connect(m_services.place, &PlaceService::placesChanged, this, &PcHomeController::onPlacesChanged);
         connect(m_services.place, &PlaceService::segmentsChanged, this, &PcHomeController::farmChanged);
-        // The switch may be turned by another process on the same settings: the timer follows it where it runs.
-        connect(m_services.place, &PlaceService::enableScanLoopChanged, this, [this](bool on) {
-            if (!on)
-                stopScanTimer();
-            else if (m_scheduleJobs->holdsRunLock())
-                startScanTimer();
-        });
     }
-    connect(m_scheduleJobs.get(), &ScheduleJobs::runLockTaken, this, [this] {
-        runUnattendedWork();
-        m_services.ui->showMessage(QStringLiteral("计划任务和自动扫描现在由本程序运行"));
-    });
 }
 
 PcHomeController::~PcHomeController() {
-    if (m_services.place && m_services.place->scheduleJobRunner() == m_scheduleJobs.get())
-        m_services.place->setScheduleJobRunner(nullptr);
     if (ServiceRegistry::find<PcHomeController>() == this)
         ServiceRegistry::remove<PcHomeController>();
 }
@@ -120,32 +87,21 @@ void PcHomeController::onInit() {
     readTempUnit();
     if (m_services.place)
         m_shownPlaceId = m_services.place->currentPlaceId();
-    m_console->removeLeftoverPages();
+    m_operations->consoles().removeLeftoverPages();
     QDir().mkpath(QDir::currentPath() + QStringLiteral("/Documents/machine_logs"));
     m_table->reload();
     m_table->countRecords();
     refreshLastCensus();
-    m_autoScan->stopScanTimer();
-    if (m_scheduleJobs->takeRunLock())
-        runUnattendedWork();
-    else
-        m_services.ui->showMessage(
-            UiText(QStringLiteral("计划任务和自动扫描由 @holder 运行"), {{"holder", m_scheduleJobs->runLockHolder()}}));
+    m_unattended->start();
     emit regionChanged(ViewRegion::pcHome);
     notifyTable();
     emit regionChanged(ViewRegion::segmentButton);
 }
 
 void PcHomeController::onClose() {
-    m_autoScan->stopScanTimer();
-    if (m_services.place && m_services.place->scheduleJobRunner() == m_scheduleJobs.get())
-        m_services.place->setScheduleJobRunner(nullptr);
-    m_scheduleJobs->stopAllJobs();
-    m_scheduleJobs->releaseRunLock();
+    m_unattended->stop();
     m_scan->cancel();
-    m_changeIp->reset();
-    m_runner->cancelAll();
-    m_monitorLog->stopMonitorLog();
+    m_operations->stopAll();
 }
 
 void PcHomeController::reScan() {
@@ -169,7 +125,7 @@ QString PcHomeController::workInProgress() const {
     for (const QLatin1String sheetId : selectionSheets)
         if (m_services.ui->isSheetOpen(sheetId))
             return QStringLiteral("窗口 ") + sheetId;
-    if (const int batches = m_runner->runningCount())
+    if (const int batches = m_operations->batches().runningCount())
         return QStringLiteral("%1 个批量操作运行中").arg(batches);
     return QString();
 }
@@ -258,24 +214,6 @@ bool PcHomeController::isScanning() const {
     return m_scan->isScanning();
 }
 
-void PcHomeController::runUnattendedWork() {
-    m_autoScan->startScanTimer();
-    if (m_services.place)
-        m_services.place->setScheduleJobRunner(m_scheduleJobs.get());
-}
-
-void PcHomeController::startScanTimer() {
-    // Another process on these settings runs the loop; a running timer keeps its rhythm.
-    if (m_scheduleJobs->runsElsewhere() || m_autoScan->isActive())
-        return;
-    m_autoScan->startScanTimer();
-}
-
-void PcHomeController::stopScanTimer() {
-    if (m_autoScan->isActive() || m_autoScan->isWaiting())
-        m_autoScan->stopScanTimer();
-}
-
 void PcHomeController::changeRowsPerPage(std::optional<int> value) {
     if (!value)
         return;
@@ -321,14 +259,6 @@ std::optional<MachineLogModel> PcHomeController::machineById(qint64 id) const {
     }
 }
 
-QFuture<QString> PcHomeController::getNewMachineDetail(const MachineLogModel &record) {
-    return m_detail->getNewMachineDetail(record);
-}
-
-QFuture<QString> PcHomeController::getNewMachineDetailAntminer(const MachineLogModel &record) {
-    return m_detail->getNewMachineDetailAntminer(record);
-}
-
 void PcHomeController::reloadAfterRefresh() {
     m_table->reload();
     emit regionChanged(ViewRegion::machineDetailSheet);
@@ -369,47 +299,47 @@ void PcHomeController::openCustomColumns() {
 void PcHomeController::onSegmentPressed(const QString &code) {
     std::optional<KeyValueModel> entry;
     for (const KeyValueModel &button : HiConstant::buttonListTxt())
+void PcHomeController::fillActionTable() {
+    const Action commonCommand = [this](const KeyValueModel &entry) {
+        m_operations->commonCommands().buildCommonCommandDialog(entry);
+    };
+    const auto sheet = [this](QLatin1String sheetId) {
+        return [this, sheetId](const KeyValueModel &) { openSheet(sheetId); };
+    };
+    m_actions = {
+        {QStringLiteral("1"), commonCommand}, // LED on
+        {QStringLiteral("2"), commonCommand}, // LED off
+        {QStringLiteral("3"), commonCommand}, // reboot
+        {QStringLiteral("4"), [this](const KeyValueModel &) { buildChangeIpDialog(); }},
+        {QStringLiteral("5"), sheet(SheetId::switchMode)},
+        {QStringLiteral("6"), sheet(SheetId::sendCommand)},
+        {QStringLiteral("7"), sheet(SheetId::changePool)},
+        {QStringLiteral("8"), commonCommand}, // DHCP
+        {QStringLiteral("9"), sheet(SheetId::upgrade)},
+        {QStringLiteral("10"), commonCommand},              // static address
+        {QStringLiteral("11"), commonCommand},              // sleep
+        {QStringLiteral("12"), sheet(SheetId::monitorLog)}, // log monitoring: cycle and frequency
+        {QStringLiteral("13"), commonCommand},              // wake
+        {QStringLiteral("14"), [this](const KeyValueModel &) { m_operations->exports().exportSelection(); }},
+    };
+}
+
         if (button.key == code)
             entry = button;
     const QString label = entry ? entry->value.toString() : QString();
     Logger::log(QStringLiteral("点击按钮: ") + code + QStringLiteral(", value: ") + label);
     if (!entry)
         return;
-    static const QStringList simple{"1", "2", "3", "8", "10", "11", "13"};
-    if (simple.contains(code)) {
-        buildCommonCommandDialog(*entry);
-    } else if (code == QLatin1String("4")) {
-        buildChangeIpDialog();
-    } else if (code == QLatin1String("5")) {
-        openSheet(SheetId::switchMode);
-    } else if (code == QLatin1String("6")) {
-        openSheet(SheetId::sendCommand);
-    } else if (code == QLatin1String("7")) {
-        openSheet(SheetId::changePool);
-    } else if (code == QLatin1String("9")) {
-        openSheet(SheetId::upgrade);
-    } else if (code == QLatin1String("14")) {
-        exportSelection();
-    } else if (code == QLatin1String("12")) {
-        buildLogMonitorDialog();
-    } else {
-        // A code without an operation.
-        Logger::log(QStringLiteral("该功能尚未开放: ") + label);
-        m_services.ui->showMessage(UiText(label).addLine(UiText(QStringLiteral("该功能尚未开放"))));
-    }
-}
-
-void PcHomeController::buildCommonCommandDialog(const KeyValueModel &entry) {
-    m_simple->buildCommonCommandDialog(entry);
+    if (const auto action = m_actions.constFind(code); action != m_actions.constEnd())
+        return (*action)(*entry);
+    // A code without an operation.
+    Logger::log(QStringLiteral("该功能尚未开放: ") + label);
+    m_services.ui->showMessage(UiText(label).addLine(UiText(QStringLiteral("该功能尚未开放"))));
 }
 
 void PcHomeController::buildChangeIpDialog() {
-    m_changeIp->buildChangeIpDialog();
+    m_operations->changeIps().buildChangeIpDialog();
     openSheet(SheetId::changeIp);
-}
-
-void PcHomeController::buildLogMonitorDialog() {
-    openSheet(SheetId::monitorLog);
 }
 
 void PcHomeController::openSheet(const QString &sheetId) {
@@ -427,12 +357,7 @@ void PcHomeController::closeDialog() {
             break;
         }
     }
-    m_sendCommand->reset();
-    m_changePool->reset();
-    m_switchMode->reset();
-    m_changeIp->reset();
-    m_upgrade->reset();
-    m_monitorLog->reset();
+    m_operations->resetSheets();
 }
 
 void PcHomeController::openDetail(qint64 id) {
@@ -443,27 +368,6 @@ void PcHomeController::openDetail(qint64 id) {
 
 void PcHomeController::logMenuChoice(qint64 id, const QString &value) {
     Logger::log(QStringLiteral("操作菜单: ID: %1 值: %2 ").arg(id).arg(value));
-}
-
-void PcHomeController::openMinerByGoogle(const QString &ip, const QString &cpu) {
-    m_console->openMinerByGoogle(ip, cpu);
-}
-
-void PcHomeController::exportSelection() {
-    m_export->exportSelection();
-}
-
-void PcHomeController::exportExcel(const QList<qint64> &selection, const QStringList &columnOrder,
-                                   const QStringList &titles) {
-    m_export->exportExcel(selection, columnOrder, titles);
-}
-
-void PcHomeController::exportLog(qint64 id) {
-    m_export->exportLog(id);
-}
-
-void PcHomeController::pickDirectory(std::function<void(const QString &)> done) {
-    m_export->pickDirectory(std::move(done));
 }
 
 void PcHomeController::readTempUnit() {

@@ -5,6 +5,7 @@
 #include "app/service_registry.h"
 #include "app/settings_errors.h"
 #include "app/translation_library.h"
+#include "controller/home_operations.h"
 #include "controller/monitor_log_controller.h"
 #include "controller/pc_home_controller.h"
 #include "db/db_error.h"
@@ -69,7 +70,7 @@ PcSettingController::PcSettingController(Services services, QObject *parent) : Q
             [this] { redraw({ViewRegion::basicSetting}); });
     // The monitoring progress and its end show on the General page.
     if (m_services.table)
-        connect(&m_services.table->monitorLogs(), &MonitorLogController::regionChanged, this,
+        connect(&m_services.table->operations().monitorLogs(), &MonitorLogController::regionChanged, this,
                 [this](const QString &region) {
                     if (region == ViewRegion::basicSetting)
                         emit regionChanged(region);

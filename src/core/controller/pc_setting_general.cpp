@@ -8,6 +8,7 @@
 #include "controller/home_operations.h"
 #include "controller/monitor_log_controller.h"
 #include "controller/pc_home_controller.h"
+#include "controller/unattended_work.h"
 #include "port/ui_port.h"
 #include "port/view_regions.h"
 #include "service/config_service.h"
@@ -41,9 +42,9 @@ void PcSettingController::switchAutoScanLoop(bool flag) {
         Logger::log(QStringLiteral("自动扫描配置: flag: ") + (flag ? QStringLiteral("true") : QStringLiteral("false")));
         if (m_services.table) {
             if (flag)
-                m_services.table->startScanTimer();
+                m_services.table->unattended().startScanTimer();
             else
-                m_services.table->stopScanTimer();
+                m_services.table->unattended().stopScanTimer();
         }
     }
     redraw({ViewRegion::basicSetting});
@@ -134,15 +135,15 @@ void PcSettingController::openLogFolder() {
 }
 
 bool PcSettingController::isMonitoring() const {
-    return m_services.table && m_services.table->monitorLogs().isMonitoring();
+    return m_services.table && m_services.table->operations().monitorLogs().isMonitoring();
 }
 
 double PcSettingController::monitorProgress() const {
-    return m_services.table ? m_services.table->monitorLogs().monitorProgress() : 0;
+    return m_services.table ? m_services.table->operations().monitorLogs().monitorProgress() : 0;
 }
 
 void PcSettingController::stopMonitorLog() {
     if (m_services.table)
-        m_services.table->monitorLogs().stopMonitorLog();
+        m_services.table->operations().monitorLogs().stopMonitorLog();
     redraw({ViewRegion::basicSetting});
 }

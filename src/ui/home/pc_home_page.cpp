@@ -1,7 +1,10 @@
 #include "home/pc_home_page.h"
 #include "port/view_regions.h"
 
+#include "controller/export_controller.h"
+#include "controller/home_operations.h"
 #include "controller/last_scan_census.h"
+#include "controller/miner_console_opener.h"
 #include "controller/pc_home_controller.h"
 #include "controller/scan_progress_text.h"
 #include "engine/scan_coordinator.h"
@@ -205,11 +208,11 @@ void PcHomePage::showContextMenu(const QPoint &globalPos, qint64 id, const QStri
     menu.addAction(tr_(QStringLiteral("详情")), this, [this, id] { openDetail(id); });
     menu.addAction(tr_(QStringLiteral("导出日志")), this, [this, id] {
         m_controller.logMenuChoice(id, QStringLiteral("1"));
-        m_controller.exportLog(id);
+        m_controller.operations().exports().exportLog(id);
     });
     menu.addAction(tr_(QStringLiteral("使用浏览器打开")), this, [this, id, ip, cpu] {
         m_controller.logMenuChoice(id, QStringLiteral("2"));
-        m_controller.openMinerByGoogle(ip, cpu);
+        m_controller.operations().consoles().openMinerByGoogle(ip, cpu);
     });
     menu.exec(globalPos);
 }

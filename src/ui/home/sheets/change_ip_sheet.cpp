@@ -1,6 +1,7 @@
 #include "home/sheets/change_ip_sheet.h"
 
 #include "controller/change_ip_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "port/view_regions.h"
 #include "style/app_theme.h"
@@ -35,7 +36,7 @@ QLabel *plainLabel(QWidget *parent) {
 } // namespace
 
 ChangeIpSheet::ChangeIpSheet(PcHomeController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller.changeIps()) {
+    : QWidget(parent), m_controller(controller.operations().changeIps()) {
     setObjectName(QStringLiteral("changeIpSheetPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kInset, 8, kInset, kInset);

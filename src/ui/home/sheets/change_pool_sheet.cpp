@@ -2,6 +2,7 @@
 
 #include "app/secret_box.h"
 #include "controller/change_pool_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "port/view_regions.h"
 #include "style/app_theme.h"
@@ -93,7 +94,7 @@ void PoolCard::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 ChangePoolSheet::ChangePoolSheet(PcHomeController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller.changePools()) {
+    : QWidget(parent), m_controller(controller.operations().changePools()) {
     setObjectName(QStringLiteral("changePoolSheetPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kInset, 12, kInset, kInset);

@@ -1,5 +1,6 @@
 #include "home/sheets/home_sheets.h"
 
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "home/sheets/batch_failures_sheet.h"
 #include "home/sheets/change_ip_sheet.h"
@@ -50,7 +51,7 @@ void registerAll(QtUiPort &ui, PcHomeController &controller) {
         {SheetId::batchFailures,
          [home] {
              return SheetPage{QString::fromUtf8(BatchFailuresSheet::titleKey),
-                              new BatchFailuresSheet(home->batches()),
+                              new BatchFailuresSheet(home->operations().batches()),
                               {QSize(560, 420), QSize(820, 720)},
                               {}};
          }},

@@ -53,10 +53,11 @@ void MissingMachinesSheet::fill() {
             ? tr_(QStringLiteral("上次扫描没有失联矿机"))
             : tr_(UiText(QStringLiteral("失联矿机说明"),
                          {{QStringLiteral("count"), ScanCensusText::number(int(census.missing.size()))}})));
-    m_list->setHorizontalHeaderLabels(LastScanCensus::titles(m_controller.columns(), m_controller.tempUnitLabel()));
+    m_list->setHorizontalHeaderLabels(
+        LastScanCensus::titles(m_controller.columns(), m_controller.table().tempUnitLabel()));
     m_list->setRowCount(int(census.missing.size()));
     for (int row = 0; row < census.missing.size(); ++row) {
-        const QStringList cells = LastScanCensus::cells(census.missing[row], m_controller.tempUnit());
+        const QStringList cells = LastScanCensus::cells(census.missing[row], m_controller.table().tempUnit());
         for (int column = 0; column < cells.size(); ++column)
             m_list->setItem(row, column, ReadOnlyList::cell(cells[column]));
     }

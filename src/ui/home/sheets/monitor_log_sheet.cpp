@@ -1,6 +1,7 @@
 #include "home/sheets/monitor_log_sheet.h"
 
 #include "controller/monitor_log_controller.h"
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "miner/hi_constant_commands.h"
 #include "port/view_regions.h"
@@ -28,7 +29,7 @@ QLabel *plainLabel(QWidget *parent) {
 } // namespace
 
 MonitorLogSheet::MonitorLogSheet(PcHomeController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller.monitorLogs()) {
+    : QWidget(parent), m_controller(controller.operations().monitorLogs()) {
     setObjectName(QStringLiteral("monitorLogSheetPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kInset, 12, kInset, kInset);

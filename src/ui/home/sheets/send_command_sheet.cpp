@@ -1,5 +1,6 @@
 #include "home/sheets/send_command_sheet.h"
 
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "controller/send_command_controller.h"
 #include "port/view_regions.h"
@@ -31,7 +32,7 @@ QPlainTextEdit *threeLineField(QWidget *parent) {
 } // namespace
 
 SendCommandSheet::SendCommandSheet(PcHomeController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller.sendCommands()) {
+    : QWidget(parent), m_controller(controller.operations().sendCommands()) {
     setObjectName(QStringLiteral("sendCommandSheetPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "home/sheets/switch_mode_sheet.h"
 
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "controller/switch_mode_controller.h"
 #include "port/view_regions.h"
@@ -33,7 +34,7 @@ QLabel *rowLabel(QWidget *parent) {
 } // namespace
 
 SwitchModeSheet::SwitchModeSheet(PcHomeController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller.switchModes()) {
+    : QWidget(parent), m_controller(controller.operations().switchModes()) {
     setObjectName(QStringLiteral("switchModeSheetPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kInset, 12, kInset, kInset);

@@ -1,5 +1,6 @@
 #include "home/sheets/upgrade_sheet.h"
 
+#include "controller/home_operations.h"
 #include "controller/pc_home_controller.h"
 #include "controller/upgrade_controller.h"
 #include "port/view_regions.h"
@@ -69,7 +70,7 @@ void UpgradeDropArea::setDragging(bool dragging) {
 }
 
 UpgradeSheet::UpgradeSheet(PcHomeController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller.upgrades()) {
+    : QWidget(parent), m_controller(controller.operations().upgrades()) {
     setObjectName(QStringLiteral("upgradeSheetPage"));
     auto *body = new QVBoxLayout(this);
     body->setContentsMargins(kInset, 12, kInset, kInset);
