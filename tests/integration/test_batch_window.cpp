@@ -143,7 +143,7 @@ class TestBatchWindow : public QObject {
     }
     MachineOperationOutcome runBatch(const QList<ScanIpModel> &items, const QStringList &commands) {
         QSignalSpy finished(&runner(), &BatchCommandRunner::batchFinished);
-        runner().multiCommonAction(BatchCommandRunner::shardsOf(items), commands);
+        runner().multiCommonAction(runner().shardsOf(items), commands);
         if (finished.isEmpty() && !finished.wait(60000))
             return {{}, {}, -1, true};
         return finished.first().at(1).value<MachineOperationOutcome>();

@@ -1,26 +1,30 @@
 #pragma once
 
 #include "controller/batch_failures.h"
-#include "engine/batch_workers.h"
-#include "engine/machine_operation.h"
-#include "engine/upgrade_worker.h"
+#include "engine/batch_service.h"
 #include "port/home_services.h"
 #include "port/view_regions.h"
 
+#include <QHash>
 #include <QObject>
+#include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
 class MachineTableState;
 
-// Runs batches of commands on machines and reports how they went: the in-progress sheet, the workers, the
-// success and failure lists and the summary with the failed machines one click away. Several batches may run at
-// once, each with its own workers and lists.
+// What the person sees of the batches: the in-progress sheet, the summary with the failed machines one click away,
+// the failures sheet, the sheet a batch closes when it ends. The batches themselves run in the headless
+// BatchService this presenter owns; its operations keep the names the screens, the command line and the tests call,
+// and read the worker settings when a batch starts.
 class BatchCommandRunner : public QObject {
     Q_OBJECT
 public:
     BatchCommandRunner(HomeServices services, MachineTableState *table, QObject *parent = nullptr);
     ~BatchCommandRunner() override;
+
+    // The batches, for work that runs with nobody at the screen (the schedules).
+    BatchService &service() { return *m_service; }
 
     // The common runner. `devicesList` holds the shards, `cmdList` the commands every machine gets. The summary
     // shows when `showSnackBar` is true; the sheet `closeSheetId` closes when the batch ends. An empty command list
@@ -44,7 +48,7 @@ public:
     MachineOperation *multiCommandAction(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList);
 
     // Logs one block's results; the sorting itself happens as the results arrive.
-    static void parseResult(const QList<MachineResult> &results);
+    static void parseResult(const QList<MachineResult> &results) { BatchService::logResults(results); }
     void showSnackMessage(const QStringList &successList, const QStringList &failList);
     // The summary of a batch: successes, failures, and the machines skipped with why; "Check" opens the list of
     // failed and skipped machines with their reasons.
@@ -58,51 +62,46 @@ public:
     void showFailuresInTable();
     void exportFailures();
 
-    // Splits items as the scan splits addresses and logs how many shards they make.
-    static QList<QList<ScanIpModel>> shardsOf(const QList<ScanIpModel> &items);
+    // Splits items as the scan splits addresses, into as many shards as the worker-count setting allows, and logs how
+    // many they make.
+    QList<QList<ScanIpModel>> shardsOf(const QList<ScanIpModel> &items) const;
 
-    int runningCount() const { return int(m_batches.size()); }
+    int runningCount() const { return m_service->runningCount(); }
     // Cancels every running batch (closing the program).
-    void cancelAll();
+    void cancelAll() { m_service->cancelAll(); }
 
     // The manual-settings flag of the change-IP sheet, read when a batch starts.
     void setUseDefaultMachineGateway(bool on) { m_useDefaultMachineGateway = on; }
     bool useDefaultMachineGateway() const { return m_useDefaultMachineGateway; }
     // Time-out of every request; miners get 5 s, tests use less. Likewise the switch-mode pause.
-    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    void setSwitchModePauseMs(int ms) { m_switchModePauseMs = ms; }
+    void setTimeoutMs(int ms) { m_service->setTimeoutMs(ms); }
+    void setSwitchModePauseMs(int ms) { m_service->setSwitchModePauseMs(ms); }
 
 signals:
     void regionChanged(const QString &regionId);
-    // The results of one block of a batch, decoded, in the worker's order.
+    // The results of one block of a batch (any batch of the service, the schedules' too), in the worker's order.
     void resultsArrived(MachineOperation *batch, const QList<MachineResult> &results);
     void batchFinished(MachineOperation *batch, const MachineOperationOutcome &outcome);
 
 private:
-    enum class Worker { Common, Free, SwitchMode };
-    struct Batch {
-        std::unique_ptr<MachineOperation> operation;
-        bool showSnackBar = true;
+    // What a batch shows when it ends.
+    struct Shown {
+        bool summary = true;
         QString closeSheetId;
     };
-    MachineOperation *run(const QList<QList<ScanIpModel>> &devicesList, const QStringList &cmdList, Worker worker,
-                          bool showSnackBar, const QString &closeSheetId);
-    MachineOperation *launch(const QList<QList<ScanIpModel>> &devicesList, const MachineOperation::Routine &routine,
-                             bool showSnackBar, const QString &closeSheetId);
-    void finished(MachineOperation *operation, const MachineOperationOutcome &outcome);
-    static void logStart(const QString &runner, const QList<QList<ScanIpModel>> &devicesList,
-                         const QStringList &cmdList);
-    // An empty command list: the alert, and the sheet closes (when one is named). True when refused.
-    bool refusedAsEmpty(const QStringList &cmdList, const QString &closeSheetId);
+    // Starts a batch through `start` and keeps what it shows; an empty command list (null) gets the alert, and the
+    // sheet closes when one is named and `closeWhenRefused`.
+    MachineOperation *present(const Shown &shown, const std::function<MachineOperation *()> &start,
+                              bool closeWhenRefused = true);
+    void finished(MachineOperation *batch, const MachineOperationOutcome &outcome);
     void showFailures(const QStringList &failList);
     void openFailures(const QList<BatchFailure> &failures);
-    BatchStart startMessage(const QStringList &cmdList, int workers) const;
 
     HomeServices m_services;
     MachineTableState *m_table;
-    std::vector<Batch> m_batches;
+    std::unique_ptr<BatchService> m_service;
+    QHash<MachineOperation *, Shown> m_shown;
+    std::optional<Shown> m_starting; // a batch whose workers cannot start ends before its start returns
     QList<BatchFailure> m_shownFailures;
     bool m_useDefaultMachineGateway = false;
-    int m_timeoutMs = 5000;
-    int m_switchModePauseMs = 1000;
 };

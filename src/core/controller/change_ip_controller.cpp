@@ -143,7 +143,7 @@ void ChangeIpController::changeIpListenStart() {
     m_isListening = true;
     Logger::log(QStringLiteral("更换IP监听开始, 将Dialog的表单改为[不可]编辑状态"));
     notifyAll();
-    const int shards = qMin(int(m_rows.size()), MachineOperation::defaultWorkerCap());
+    const int shards = qMin(int(m_rows.size()), qMax(1, m_services.scanSettings().threadCount));
     Logger::log(QStringLiteral("准备启动多线程去获取灯光信息 - 需要拆分为 %1 个分片").arg(shards));
     multiWhilePingAction(MachineOperation::split(items, shards));
 }
@@ -286,7 +286,7 @@ void ChangeIpController::saveItems(const QList<ScanIpModel> &items) {
         m_services.ui->alert(QStringLiteral("错误"), QString::fromUtf8(error.what()));
         return;
     }
-    const int shards = qMin(int(items.size()), MachineOperation::defaultWorkerCap());
+    const int shards = qMin(int(items.size()), qMax(1, m_services.scanSettings().threadCount));
     Logger::log(QStringLiteral("更换IP - 需要拆分为 %1 个分片").arg(shards));
     // The batch takes the manual-settings flag as it is now, before the form is reset below.
     m_runner->setUseDefaultMachineGateway(m_useDefaultMachineGateway);

@@ -101,7 +101,7 @@ bool ChangePoolController::start(const PoolModel &profile) {
         return false;
     }
     const QList<QList<ScanIpModel>> shards =
-        BatchCommandRunner::shardsOf(BatchItems::fromRows(m_table->selectedMachines()));
+        m_runner->shardsOf(BatchItems::fromRows(m_table->selectedMachines()));
     m_runner->showDelayDialog();
     m_runner->multiChangePoolAction(shards, commands);
     return true;

@@ -225,12 +225,13 @@ void ScheduleJobs::sendCommands(const QString &scheduleId) {
         item.cpu = machine.cpu;
         items << item;
     }
-    const QList<QList<ScanIpModel>> shards = MachineOperation::split(items);
+    const ScanSettings settings = m_place->scan().scanSettings();
+    const QList<QList<ScanIpModel>> shards = MachineOperation::split(items, settings.threadCount);
     log(QStringLiteral("] - 睡眠与唤醒需要拆分为 %1 个分片").arg(shards.size()));
     Logger::log(QStringLiteral("矿场:") + placeId + QStringLiteral(" 执行的操作:") + actionWord(action) +
                 QStringLiteral(" 操作，机器数:") + QString::number(items.size()));
     // No sheet and no summary: nobody may be at the screen. Results reach the log only.
-    run->batch = m_runner->multiCommonAction(shards, commandsOf(action), false, QString());
+    run->batch = m_runner->service().start(BatchService::Kind::Common, shards, commandsOf(action), settings);
     if (!run->batch || !run->batch->isRunning()) // refused, or its workers could not start
         endRun(scheduleId);
 }

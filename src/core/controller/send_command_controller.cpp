@@ -38,7 +38,7 @@ MachineOperation *SendCommandController::sendCommand() {
     if (commandError(m_commandText) || m_table->selectedCount() == 0)
         return nullptr;
     const QList<QList<ScanIpModel>> shards =
-        BatchCommandRunner::shardsOf(BatchItems::addressesOf(m_table->selectedMachines()));
+        m_runner->shardsOf(BatchItems::addressesOf(m_table->selectedMachines()));
     MachineOperation *batch = multiCommandAction(shards);
     emit regionChanged(ViewRegion::sendCommandSheet);
     return batch;

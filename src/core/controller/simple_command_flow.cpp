@@ -43,7 +43,7 @@ void SimpleCommandFlow::run(const QString &code) {
     m_runner->showDelayDialog();
     try {
         const QList<ScanIpModel> items = BatchItems::fromRows(m_table->selectedMachines());
-        const QList<QList<ScanIpModel>> shards = BatchCommandRunner::shardsOf(items);
+        const QList<QList<ScanIpModel>> shards = m_runner->shardsOf(items);
         m_runner->multiCommonAction(shards, CommandVocabulary::buttonCommands(code));
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("执行指令出现异常: ") + QString::fromUtf8(error.what()));

@@ -8,3 +8,7 @@ HomeServices HomeServices::registered(UiPort *ui) {
     return {PlaceService::to(),    db->machineDao.get(), db->scanIpDao.get(), ui, db->loginCredentialsDao.get(),
             db->scanStateDao.get()};
 }
+
+ScanSettings HomeServices::scanSettings() const {
+    return place ? place->scan().scanSettings() : ScanSettings{};
+}
