@@ -2,9 +2,11 @@
 #include "controller/compact/home_view_model.h"
 #include "controller/compact/machine_detail_view_model.h"
 #include "controller/compact/setting_view_model.h"
+#include "controller/pc_home_controller.h"
+#include "controller/pc_report_controller.h"
 #include "db/machine_log_dao.h"
-#include "db/scan_ip_dao.h"
 #include "engine/machine_detail_refresh.h"
+#include "engine/scan_coordinator.h"
 #include "fake_ui_port.h"
 #include "farm_fixture.h"
 #include "model/miner_family.h"
@@ -20,13 +22,14 @@ class TestCompactViewModels : public QObject {
     Q_OBJECT
 
     FakeUiPort ui;
+    std::unique_ptr<PcHomeController> controller; // the wide layout's controllers the view models adapt
+    std::unique_ptr<PcReportController> report;
     std::unique_ptr<HomeViewModel> home;
     std::unique_ptr<SettingViewModel> settings;
     static constexpr int kTimeoutMs = 300;
 
     PlaceService *places() { return PlaceService::to(); }
     MachineLogDao *machines() { return DbService::to()->machineDao.get(); }
-    ScanIpDao *addresses() { return DbService::to()->scanIpDao.get(); }
 
     static MachineLogModel machine(const QString &placeId, int n, const QString &type = QStringLiteral("Tessel")) {
         MachineLogModel record;
@@ -63,9 +66,14 @@ class TestCompactViewModels : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(rigwell::test::startServices(4));
-        home = std::make_unique<HomeViewModel>(machines(), places(), &ui);
-        settings = std::make_unique<SettingViewModel>(places(), addresses(), machines(), home.get(), &ui);
-        settings->scanner().setTimeoutMs(kTimeoutMs);
+        const HomeServices services = HomeServices::registered(&ui);
+        controller = std::make_unique<PcHomeController>(services);
+        report = std::make_unique<PcReportController>(
+            PcReportController::Services{services.place, services.machineDao, &controller->scanner()});
+        home = std::make_unique<HomeViewModel>(services, *controller, *report);
+        settings = std::make_unique<SettingViewModel>(services, *controller);
+        controller->scanner().setTimeoutMs(kTimeoutMs);
+        controller->detailRefresh().setTimeoutMs(kTimeoutMs);
     }
 
     void init() { ui.calls.clear(); }
@@ -159,10 +167,10 @@ private slots:
         QCOMPARE(settings->addressCount(QStringLiteral("127.228.0.1-6")), 6);
         machines()->saveMachineLog(machine(QStringLiteral("another farm"), 99)); // a scan empties every farm
 
-        QSignalSpy finished(&settings->scanner(), &CompactScan::finished);
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
         settings->startScan();
         QVERIFY(settings->isScanning());
-        QCOMPARE(settings->scanner().workerCount(), 3);
+        QCOMPARE(controller->scanner().workerCount(), 3);
         QVERIFY(finished.wait(15000));
         QVERIFY(!settings->isScanning());
 
@@ -190,7 +198,7 @@ private slots:
             places()->addNetworkSegment(farm, QStringLiteral("127.225.9.1-3"), QString()); // the addresses never stored
         storeMachines(2);
         ui.calls.clear();
-        QSignalSpy finished(&settings->scanner(), &CompactScan::finished);
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
         settings->startScan();
         QCOMPARE(ui.calls, QStringList{QStringLiteral("message:无IP数据")});
         QVERIFY(!settings->isScanning());
@@ -295,8 +303,6 @@ private slots:
         SimFarm sim(options);
         QString error;
         QVERIFY2(sim.start(&error), qPrintable(error));
-        MachineDetailRefresh refresh(places(), machines());
-        refresh.setTimeoutMs(kTimeoutMs);
         machines()->cleanMachineLog();
 
         QSet<SimMinerKind> refreshedKinds;
@@ -309,7 +315,7 @@ private slots:
             old.temp = QStringLiteral("old");
             old.id = machines()->saveMachineLog(old);
             ui.calls.clear();
-            MachineDetailViewModel detail(old, &refresh, machines(), &ui);
+            MachineDetailViewModel detail(old, *controller, &ui);
             detail.refresh();
             QVERIFY(detail.isRefreshing());
             QTRY_VERIFY_WITH_TIMEOUT(!detail.isRefreshing(), 10000);

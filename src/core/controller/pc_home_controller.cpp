@@ -13,6 +13,7 @@
 #include "controller/last_scan_census.h"
 #include "controller/miner_console_opener.h"
 #include "controller/scan_census_text.h"
+#include "controller/scan_presenter.h"
 #include "controller/scan_progress_text.h"
 #include "controller/simple_command_flow.h"
 #include "controller/unattended_work.h"
@@ -55,7 +56,9 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
         emit regionChanged(ViewRegion::dataPager);
     });
     connect(m_scan.get(), &ScanCoordinator::scanFinished, this, &PcHomeController::onScanEnded);
-    connect(m_scan.get(), &ScanCoordinator::regionChanged, this, &PcHomeController::regionChanged);
+    // The scan's progress, action bar and alerts, as the screens show them.
+    connect(new ScanPresenter(*m_scan, services.ui, this), &ScanPresenter::regionChanged, this,
+            &PcHomeController::regionChanged);
     connect(m_detail.get(), &MachineDetailRefresh::stored, this, &PcHomeController::reloadAfterRefresh);
     connect(m_columns.get(), &ColumnLayout::storeFailed, this, [this](const QString &file) {
         m_services.ui->alert(QStringLiteral("注意"), UiText(SettingsWriteError::messageKey(), {{"file", file}}));
@@ -111,7 +114,7 @@ void PcHomeController::reScan() {
         emit regionChanged(ViewRegion::homeSearch);
         emit regionChanged(ViewRegion::segmentButton);
     }
-    m_scan->reScan();
+    m_scan->reScan(m_services.scanSettings());
 }
 
 void PcHomeController::stopScan() {

@@ -53,6 +53,8 @@ public:
     // Time-out per connection and per reply; miners get 5 s, tests use less.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
+    // The workers of the running scan; 0 between scans.
+    int workerCount() const { return m_operation ? m_operation->workerCount() : 0; }
 signals:
     void regionChanged(const QString &regionId);
     void scanningChanged(bool scanning);

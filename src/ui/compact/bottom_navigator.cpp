@@ -10,9 +10,8 @@
 #include "controller/compact/machine_detail_view_model.h"
 #include "controller/compact/main_view_model.h"
 #include "controller/compact/setting_view_model.h"
-#include "engine/machine_detail_refresh.h"
-#include "port/view_regions.h"
-#include "report/report_chart_card.h"
+#include "controller/pc_home_controller.h"
+#include "report/pc_report_page.h"
 #include "report/report_page.h"
 #include "style/app_theme.h"
 #include "style/icon_library.h"
@@ -39,14 +38,13 @@ const Destination kDestinations[] = {
 
 } // namespace
 
-BottomNavigator::BottomNavigator(const HomeServices &services, QWidget *parent)
-    : QWidget(parent), m_services(services) {
+BottomNavigator::BottomNavigator(const HomeServices &services, PcHomeController &home, PcReportController &report,
+                                 QWidget *parent)
+    : QWidget(parent), m_services(services), m_controller(home) {
     setObjectName(QStringLiteral("bottomNavigator"));
     m_main = new MainViewModel(this);
-    m_home = new HomeViewModel(services.machineDao, services.place, services.ui, this);
-    m_settings =
-        new SettingViewModel(services.place, services.scanIpDao, services.machineDao, m_home, services.ui, this);
-    m_detailRefresh = new MachineDetailRefresh(services.place, services.machineDao, this);
+    m_home = new HomeViewModel(services, home, report, this);
+    m_settings = new SettingViewModel(services, home, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +57,7 @@ BottomNavigator::BottomNavigator(const HomeServices &services, QWidget *parent)
     tabsLayout->setSpacing(0);
     m_tabs = new QStackedWidget(m_tabsPane);
     m_homePage = new CompactHomePage(*m_home, m_tabs);
-    m_reportPage = new ReportPage(m_tabs);
+    m_reportPage = createPcReportPage(report);
     m_settingPage = new CompactSettingPage(*m_settings, m_tabs);
     m_tabs->addWidget(m_homePage);
     m_tabs->addWidget(m_reportPage);
@@ -99,11 +97,6 @@ BottomNavigator::BottomNavigator(const HomeServices &services, QWidget *parent)
         connect(page, &ScanNetworkConfigPage::backPressed, this, &BottomNavigator::pop);
         push(page);
     });
-    // The chart shows what the home's last initialisation computed.
-    connect(m_home, &HomeViewModel::regionChanged, this, [this](const QString &region) {
-        if (region == ViewRegion::chart)
-            feedReport();
-    });
     connect(&UiLanguage::instance(), &UiLanguage::changed, this, &BottomNavigator::redrawBar);
     connect(&ThemeManager::instance(), &ThemeManager::changed, this, &BottomNavigator::redrawBar);
 
@@ -118,7 +111,9 @@ QWidget *BottomNavigator::currentPage() const {
 }
 
 void BottomNavigator::openMachine(const MachineLogModel &record) {
-    auto *detail = new MachineDetailViewModel(record, m_detailRefresh, m_services.machineDao, m_services.ui);
+    // The list holds the fields it shows; the detail shows the whole stored record.
+    const MachineLogModel whole = record.id ? m_controller.machineById(*record.id).value_or(record) : record;
+    auto *detail = new MachineDetailViewModel(whole, m_controller, m_services.ui);
     auto *page = new CompactDetailPage(detail);
     detail->setParent(page);
     connect(page, &CompactDetailPage::backPressed, this, &BottomNavigator::pop);
@@ -142,10 +137,6 @@ void BottomNavigator::pop() {
 void BottomNavigator::showTab(int index) {
     m_tabs->setCurrentIndex(index);
     redrawBar();
-}
-
-void BottomNavigator::feedReport() {
-    m_reportPage->chartCard()->setPowers(m_home->powers());
 }
 
 void BottomNavigator::resizeEvent(QResizeEvent *event) {

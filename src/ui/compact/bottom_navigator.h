@@ -8,8 +8,9 @@
 class CompactHomePage;
 class CompactSettingPage;
 class HomeViewModel;
-class MachineDetailRefresh;
 class MainViewModel;
+class PcHomeController;
+class PcReportController;
 class QStackedWidget;
 class QToolButton;
 class ReportPage;
@@ -17,11 +18,13 @@ class SettingViewModel;
 
 // The compact layout (BottomNavigator): home, report and settings behind a bottom bar that shows only while the
 // window is at least as tall as it is wide. The three pages stay alive; the machine detail, farm and segment pages
-// open over them and close with their back arrow. Owns the layout's view models.
+// open over them and close with their back arrow. Owns the layout's view models, thin adapters over the controllers
+// the wide layout uses; the report page is the wide layout's, on the same report controller.
 class BottomNavigator : public QWidget {
     Q_OBJECT
 public:
-    explicit BottomNavigator(const HomeServices &services, QWidget *parent = nullptr);
+    BottomNavigator(const HomeServices &services, PcHomeController &home, PcReportController &report,
+                    QWidget *parent = nullptr);
     ~BottomNavigator() override;
 
     MainViewModel &mainViewModel() const { return *m_main; }
@@ -44,13 +47,12 @@ private:
     void pop();
     void showTab(int index);
     void redrawBar();
-    void feedReport();
 
     HomeServices m_services;
+    PcHomeController &m_controller;
     MainViewModel *m_main;
     HomeViewModel *m_home;
     SettingViewModel *m_settings;
-    MachineDetailRefresh *m_detailRefresh;
     QStackedWidget *m_overlay; // the tabs at 0, opened pages above
     QWidget *m_tabsPane;
     QStackedWidget *m_tabs;

@@ -36,8 +36,9 @@ void installDesktopPages(MainWindow &window) {
     settings->onInit();
     SettingSheets::registerAll(*ui, *settings);
     window.mainPage()->setSettingsPageFactory([settings] { return new PcSettingPage(*settings); });
-    // The narrow layout is built the first time the window is narrow, with view models of its own.
-    window.mainPage()->setCompactLayoutFactory([homeServices] { return new BottomNavigator(homeServices); });
+    // The narrow layout is built the first time the window is narrow, with view models over these controllers.
+    window.mainPage()->setCompactLayoutFactory(
+        [homeServices, home, report] { return new BottomNavigator(homeServices, *home, *report); });
 
     // "No pool profile yet" on the machine table leads to the settings destination's Mining Pools page.
     MainPage *mainPage = window.mainPage();

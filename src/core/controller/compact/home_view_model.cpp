@@ -1,14 +1,13 @@
 #include "home_view_model.h"
 
 #include "app/logger.h"
-#include "controller/hash_rate_report.h"
-#include "db/machine_log_dao.h"
+#include "controller/pc_home_controller.h"
+#include "controller/pc_report_controller.h"
+#include "engine/scan_coordinator.h"
 #include "miner/hi_constant_commands.h"
 #include "port/ui_port.h"
 #include "port/view_regions.h"
 #include "service/place_service.h"
-
-#include <exception>
 
 const QList<HomeViewModel::OptionalColumn> &HomeViewModel::optionalColumns() {
     static const QList<OptionalColumn> columns{
@@ -31,30 +30,44 @@ const QList<HomeViewModel::OptionalColumn> &HomeViewModel::optionalColumns() {
     return columns;
 }
 
-HomeViewModel::HomeViewModel(MachineLogDao *machineDao, PlaceService *place, UiPort *ui, QObject *parent)
-    : QObject(parent), m_machineDao(machineDao), m_place(place), m_ui(ui) {
+HomeViewModel::HomeViewModel(const HomeServices &services, PcHomeController &home, PcReportController &report,
+                             QObject *parent)
+    : QObject(parent), m_services(services), m_report(report),
+      m_pages(services.machineDao, [place = services.place] { return place ? place->currentPlaceId() : QString(); }) {
     for (const OptionalColumn &column : optionalColumns())
         m_columnFlags.insert(column.fieldId, true);
-    // The list shows the current farm only: another farm made current (in either layout) shows its machines.
-    connect(m_place, &PlaceService::placesChanged, this, [this] {
-        if (m_place->currentPlaceId() == m_shownPlaceId)
+    // The list shows the current farm only: another farm made current (in either layout) shows its machines. The
+    // report controller follows the farm itself.
+    connect(&home, &PcHomeController::farmChanged, this, [this] {
+        if (m_services.place->currentPlaceId() == m_shownPlaceId)
             return;
         clearSelection();
-        readPowers();
         loadData(false, m_searchText);
+    });
+    // The scan of either layout: the list empties with the store, fills while records are stored, and the report
+    // is read again once the scan has ended.
+    m_scanReload.setSingleShot(true);
+    m_scanReload.setInterval(reloadIntervalMs);
+    connect(&m_scanReload, &QTimer::timeout, this, [this] { loadData(false, m_searchText); });
+    connect(&home.scanner(), &ScanCoordinator::tableEmptied, this, &HomeViewModel::doInit);
+    connect(&home.scanner(), &ScanCoordinator::recordsStored, this, &HomeViewModel::reloadWhileScanning);
+    connect(&home.scanner(), &ScanCoordinator::scanFinished, this, [this] {
+        m_scanReload.stop();
+        doInit();
     });
 }
 
-void HomeViewModel::readPowers() {
-    // The report is the current farm's, as the list is: another farm made current shows its own distribution, and
-    // a farm without machines none, never the chart of the farm shown before. A failed read keeps the last one.
-    const QString placeId = m_place->currentPlaceId();
-    try {
-        m_powers = placeId.isEmpty() ? QList<double>() : m_machineDao->getPowerAscByPlace(placeId);
-        m_ranges = HashRateReport::calculateRanges(m_powers);
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("查询算力失败: ") + QString::fromUtf8(error.what()));
-    }
+const QList<double> &HomeViewModel::powers() const {
+    return m_report.powers();
+}
+
+const QList<double> &HomeViewModel::ranges() const {
+    return m_report.report().ranges;
+}
+
+void HomeViewModel::reloadWhileScanning() {
+    if (!m_scanReload.isActive())
+        m_scanReload.start();
 }
 
 void HomeViewModel::notify(std::initializer_list<QLatin1String> regions) {
@@ -63,28 +76,25 @@ void HomeViewModel::notify(std::initializer_list<QLatin1String> regions) {
 }
 
 void HomeViewModel::doInit() {
-    readPowers();
+    // The report is the current farm's, as the list is; a failed read keeps the last one.
+    m_report.refresh();
     loadData(false, m_searchText);
     notify({ViewRegion::machineList, ViewRegion::checkMachineList, ViewRegion::chart, ViewRegion::report});
     emit barsChanged();
 }
 
 QList<MachineLogModel> HomeViewModel::loadData(bool loadMore, const QString &searchContent) {
-    const int page = loadMore ? m_pageIndex + 1 : 1;
-    const QString placeId = m_place->currentPlaceId();
-    QList<MachineLogModel> result;
-    try {
-        result = m_machineDao->getMachineLogList(placeId, page, pageSize, searchContent);
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("查询机器列表失败: ") + QString::fromUtf8(error.what()));
+    const int page = loadMore ? m_pages.pageIndex() + 1 : 1;
+    const QString placeId = m_services.place->currentPlaceId();
+    if (!m_pages.loadPage(page, pageSize, searchContent))
         return {};
-    }
+    const QList<MachineLogModel> result = m_pages.rows();
     m_shownPlaceId = placeId;
     if (!loadMore) {
-        m_pageIndex = 1;
+        m_pages.setPageIndex(1);
         m_machineList = result;
     } else if (!result.isEmpty()) {
-        m_pageIndex = page; // an empty next page leaves the list on the last page that had machines
+        m_pages.setPageIndex(page); // an empty next page leaves the list on the last page that had machines
         m_machineList += result;
     }
     notify({ViewRegion::machineList, ViewRegion::chart, ViewRegion::report});
@@ -92,10 +102,13 @@ QList<MachineLogModel> HomeViewModel::loadData(bool loadMore, const QString &sea
 }
 
 void HomeViewModel::selectedMachineCard(qint64 id, bool selected) {
-    if (selected && !m_selectedIds.contains(id))
-        m_selectedIds.append(id);
-    else if (!selected)
-        m_selectedIds.removeAll(id);
+    if (!selected) {
+        m_pages.deselect({id});
+    } else {
+        for (const MachineLogModel &record : std::as_const(m_machineList))
+            if (record.id == id)
+                m_pages.select({record});
+    }
     notify({ViewRegion::checkMachineList});
 }
 
@@ -107,9 +120,9 @@ void HomeViewModel::showOrHideColumn(const QString &fieldId, bool visible) {
 }
 
 void HomeViewModel::clearSelection() {
-    if (m_selectedIds.isEmpty())
+    if (m_pages.selectedIds().isEmpty())
         return;
-    m_selectedIds.clear();
+    m_pages.clearSelection();
     notify({ViewRegion::checkMachineList});
 }
 
@@ -149,7 +162,7 @@ void HomeViewModel::submitSearch(const QString &text) {
 
 QString HomeViewModel::selectedIdsText() const {
     QStringList ids;
-    for (qint64 id : m_selectedIds)
+    for (qint64 id : m_pages.selectedIds())
         ids << QString::number(id);
     return QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
@@ -159,8 +172,8 @@ void HomeViewModel::actionPressed(const QString &code) {
     for (const KeyValueModel &button : HiConstant::buttonListTxt())
         if (button.key == code)
             label = button.value.toString();
-    m_ui->alert(UiText(label),
-                UiText(QStringLiteral("当前已经选择的Card : @ids"), {{QStringLiteral("ids"), selectedIdsText()}}));
+    m_services.ui->alert(UiText(label), UiText(QStringLiteral("当前已经选择的Card : @ids"),
+                                               {{QStringLiteral("ids"), selectedIdsText()}}));
 }
 
 void HomeViewModel::cardMenuChosen(const QString &code, qint64 id) {

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "controller/machine_table_state.h"
 #include "model/machine_log_model.h"
+#include "port/home_services.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
-class MachineLogDao;
-class PlaceService;
-class UiPort;
+class PcHomeController;
+class PcReportController;
 
-// The narrow layout's home: the current farm's machines page by page (cards or a table list), the view toggles,
-// the selection that only reports itself, and the report's hash-rate data. No widgets: the page redraws on
-// regionChanged ("MachineList", "checkMachineList", "chart", "report").
+// The narrow layout's home over the wide layout's controllers: the current farm's machines page by page (cards or a
+// table list) through a machine table state of its own, the view toggles, the selection that only reports itself,
+// and the report's hash-rate data from the report controller. It follows the scan that PcHomeController runs. No
+// widgets: the page redraws on regionChanged ("MachineList", "checkMachineList", "chart", "report").
 class HomeViewModel : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +32,8 @@ public:
     };
     static const QList<OptionalColumn> &optionalColumns();
 
-    HomeViewModel(MachineLogDao *machineDao, PlaceService *place, UiPort *ui, QObject *parent = nullptr);
+    HomeViewModel(const HomeServices &services, PcHomeController &home, PcReportController &report,
+                  QObject *parent = nullptr);
 
     // Page 1 and the report data of the current farm; every region redraws.
     void doInit();
@@ -61,12 +65,12 @@ public:
     bool showSearchBar() const { return m_showSearchBar; }
     bool showFilterBar() const { return m_showFilterBar; }
     const QList<MachineLogModel> &machineList() const { return m_machineList; }
-    const QList<qint64> &selectedIds() const { return m_selectedIds; }
-    bool isSelected(qint64 id) const { return m_selectedIds.contains(id); }
+    const QList<qint64> &selectedIds() const { return m_pages.selectedIds(); }
+    bool isSelected(qint64 id) const { return m_pages.isSelected(id); }
     const QString &searchText() const { return m_searchText; }
-    int pageIndex() const { return m_pageIndex; }
-    const QList<double> &powers() const { return m_powers; }
-    const QList<double> &ranges() const { return m_ranges; }
+    int pageIndex() const { return m_pages.pageIndex(); }
+    const QList<double> &powers() const;
+    const QList<double> &ranges() const;
     // "[1, 2]": the ids as the action buttons' message lists them.
     QString selectedIdsText() const;
 
@@ -77,23 +81,21 @@ signals:
 
 private:
     void clearSelection();
-    // The current farm's hash rates for the report.
-    void readPowers();
+    // A scan stored records: page 1 again, at most once per reloadIntervalMs.
+    void reloadWhileScanning();
     void notify(std::initializer_list<QLatin1String> regions);
 
-    MachineLogDao *m_machineDao;
-    PlaceService *m_place;
-    UiPort *m_ui;
+    HomeServices m_services;
+    PcReportController &m_report;
+    MachineTableState m_pages; // the page last read and the selection, by 20s
+    QTimer m_scanReload;
     bool m_isListView = false;
     bool m_isMultiSelect = false;
     bool m_showSearchBar = false;
     bool m_showFilterBar = false;
     QMap<QString, bool> m_columnFlags;
-    QList<MachineLogModel> m_machineList;
-    QList<qint64> m_selectedIds;
+    QList<MachineLogModel> m_machineList; // the pages read so far
     QString m_searchText;
-    int m_pageIndex = 1;
-    QList<double> m_powers;
-    QList<double> m_ranges;
     QString m_shownPlaceId;
+    static constexpr int reloadIntervalMs = 250;
 };

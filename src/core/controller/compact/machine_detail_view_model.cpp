@@ -1,17 +1,16 @@
 #include "machine_detail_view_model.h"
 
 #include "app/logger.h"
-#include "db/machine_log_dao.h"
+#include "controller/pc_home_controller.h"
 #include "engine/machine_detail_refresh.h"
 #include "port/ui_port.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
-#include <exception>
 
-MachineDetailViewModel::MachineDetailViewModel(const MachineLogModel &record, MachineDetailRefresh *refresh,
-                                               MachineLogDao *machineDao, UiPort *ui, QObject *parent)
-    : QObject(parent), m_record(record), m_refresh(refresh), m_machineDao(machineDao), m_ui(ui) {}
+MachineDetailViewModel::MachineDetailViewModel(const MachineLogModel &record, PcHomeController &home, UiPort *ui,
+                                               QObject *parent)
+    : QObject(parent), m_record(record), m_home(home), m_ui(ui) {}
 
 QList<QPair<QString, QString>> MachineDetailViewModel::fields() const {
     QList<QPair<QString, QString>> rows;
@@ -49,13 +48,11 @@ void MachineDetailViewModel::refresh() {
             emit changed();
             return;
         }
-        try {
-            m_record = m_machineDao->selectById(m_record.id.value_or(0));
-        } catch (const std::exception &error) {
-            Logger::log(QStringLiteral("查询数据失败: ") + QString::fromUtf8(error.what()));
-        }
+        // A failed read is logged by the controller and keeps the record shown.
+        if (const std::optional<MachineLogModel> stored = m_home.machineById(m_record.id.value_or(0)))
+            m_record = *stored;
         m_rawText = reply;
         emit changed();
     });
-    watcher->setFuture(m_refresh->refresh(m_record));
+    watcher->setFuture(m_home.detailRefresh().refresh(m_record));
 }

@@ -5,17 +5,17 @@
 #include <QObject>
 #include <QPair>
 
-class MachineDetailRefresh;
-class MachineLogDao;
+class PcHomeController;
 class UiPort;
 
 // The narrow layout's machine detail: every field of one record, and "刷新", which asks the miner again through
-// the desktop's refresh (same commands, same parsing by family; farm, family, id and address kept).
+// the home controller's refresh, as the desktop's detail sheet does (same commands, same parsing by family; farm,
+// family, id and address kept), and reads the stored record back from it.
 class MachineDetailViewModel : public QObject {
     Q_OBJECT
 public:
-    MachineDetailViewModel(const MachineLogModel &record, MachineDetailRefresh *refresh, MachineLogDao *machineDao,
-                           UiPort *ui, QObject *parent = nullptr);
+    MachineDetailViewModel(const MachineLogModel &record, PcHomeController &home, UiPort *ui,
+                           QObject *parent = nullptr);
 
     const MachineLogModel &record() const { return m_record; }
     // Field name and shown text, in the record's JSON order (updateAt as local time; absent shows nothing).
@@ -33,8 +33,7 @@ signals:
 
 private:
     MachineLogModel m_record;
-    MachineDetailRefresh *m_refresh;
-    MachineLogDao *m_machineDao;
+    PcHomeController &m_home;
     UiPort *m_ui;
     bool m_refreshing = false;
     QString m_rawText;

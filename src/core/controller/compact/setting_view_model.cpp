@@ -1,10 +1,9 @@
 #include "setting_view_model.h"
 
 #include "app/logger.h"
-#include "controller/compact/home_view_model.h"
-#include "db/machine_log_dao.h"
+#include "controller/pc_home_controller.h"
 #include "db/scan_ip_dao.h"
-#include "engine/scan_list_utils.h"
+#include "engine/scan_coordinator.h"
 #include "miner/parse_ip_utils.h"
 #include "port/ui_port.h"
 #include "port/view_regions.h"
@@ -23,9 +22,8 @@ QString errorText(const std::exception &error) {
 
 } // namespace
 
-SettingViewModel::SettingViewModel(PlaceService *place, ScanIpDao *scanIpDao, MachineLogDao *machineDao,
-                                   HomeViewModel *home, UiPort *ui, QObject *parent)
-    : QObject(parent), m_place(place), m_scanIpDao(scanIpDao), m_machineDao(machineDao), m_home(home), m_ui(ui) {
+SettingViewModel::SettingViewModel(const HomeServices &services, PcHomeController &home, QObject *parent)
+    : QObject(parent), m_place(services.place), m_scanIpDao(services.scanIpDao), m_ui(services.ui), m_home(home) {
     // Whatever changes the document, this layout or the desktop one, redraws the rows that show it.
     connect(m_place, &PlaceService::placesChanged, this, [this] {
         notify({ViewRegion::settingPageCurrentPlace, ViewRegion::selectPlaceRadio, ViewRegion::networkSegmentList});
@@ -34,20 +32,9 @@ SettingViewModel::SettingViewModel(PlaceService *place, ScanIpDao *scanIpDao, Ma
         notify({ViewRegion::networkSegmentList, ViewRegion::settingPageCurrentPlace});
     });
     connect(m_place, &PlaceService::usageModeChanged, this, [this] { notify({ViewRegion::settingPageCurrentPlace}); });
-
-    connect(&m_scan, &CompactScan::recordsArrived, this, [this](const QList<MachineLogModel> &records) {
-        try {
-            m_machineDao->saveBatchMachineLog(records);
-        } catch (const std::exception &error) {
-            Logger::log(QStringLiteral("保存扫描结果失败: ") + errorText(error));
-        }
-        m_home->doInit();
-    });
-    connect(&m_scan, &CompactScan::finished, this, [this](qint64 elapsedMs) {
-        Logger::log(QStringLiteral("扫描完毕, 共计耗时: [") + QString::number(elapsedMs) + QStringLiteral("]ms"));
-        setScanning(false);
-        m_home->doInit();
-    });
+    // A scan started or ended in either layout: the button and the progress follow it.
+    connect(&m_home.scanner(), &ScanCoordinator::scanningChanged, this,
+            [this] { notify({ViewRegion::settingPageCurrentPlace}); });
 }
 
 void SettingViewModel::notify(std::initializer_list<QLatin1String> regions) {
@@ -208,43 +195,25 @@ void SettingViewModel::showAddressCount(const QString &segment) {
     m_ui->alert(UiText(QStringLiteral("IP数量")), UiText(QString::number(addressCount(segment))));
 }
 
-void SettingViewModel::setScanning(bool scanning) {
-    m_isScanning = scanning;
-    notify({ViewRegion::settingPageCurrentPlace});
+bool SettingViewModel::isScanning() const {
+    return m_home.isScanning();
 }
 
-void SettingViewModel::stopWithoutAddresses() {
-    m_ui->showMessage(UiText(kNoAddresses));
-    setScanning(false);
+bool SettingViewModel::hasAddressesToScan() const {
+    for (const QString &segment : getCurrentEnableSegment())
+        if (addressCount(segment) > 0)
+            return true;
+    return false;
 }
 
 void SettingViewModel::startScan() {
-    if (m_isScanning)
+    if (m_home.isScanning())
         return;
-    setScanning(true);
-    const QStringList segments = getCurrentEnableSegment();
-    if (segments.isEmpty())
-        return stopWithoutAddresses();
-    const QString placeId = m_place->currentPlaceId();
-    QList<ScanIpModel> addresses;
-    try {
-        addresses = HiUtils::removeDuplicates(m_scanIpDao->getScanIpList(segments, placeId));
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("查询扫描地址失败: ") + errorText(error));
-    }
-    // Nothing is emptied before there is something to scan: a farm without stored addresses keeps its machines.
-    if (addresses.isEmpty())
-        return stopWithoutAddresses();
-    try {
-        m_machineDao->cleanMachineLog();
-    } catch (const std::exception &error) {
-        Logger::log(QStringLiteral("清空机器数据失败: ") + errorText(error));
-        m_ui->showMessage(UiText(QStringLiteral("请重试")));
-        setScanning(false);
+    // A farm without stored addresses keeps its machines, and is told so in this layout's words.
+    if (!hasAddressesToScan()) {
+        m_ui->showMessage(UiText(kNoAddresses));
+        notify({ViewRegion::settingPageCurrentPlace});
         return;
     }
-    m_home->doInit();
-    Logger::log(QStringLiteral("开始扫描, 地址数量: ") + QString::number(addresses.size()));
-    if (!m_scan.start(addresses, placeId))
-        Logger::log(QStringLiteral("扫描线程启动失败"));
+    m_home.reScan();
 }

@@ -1,34 +1,28 @@
 #pragma once
 
-#include "engine/compact_scan_worker.h"
 #include "model/network_segment.h"
 #include "model/place.h"
+#include "port/home_services.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <optional>
 
-class HomeViewModel;
-class MachineLogDao;
-class PlaceService;
-class ScanIpDao;
-class UiPort;
+class PcHomeController;
 
-// The narrow layout's settings: usage mode, farms, the current farm's segments and the simple scan. The farms,
-// segments and usage mode live in the process's one PlaceService, so both layouts always show and write the same
-// settings document. Regions: "settingPageCurrentPlace", "selectPlaceRadio", "NetworkSegmentList".
+// The narrow layout's settings: usage mode, farms, the current farm's segments and the scan. The farms, segments and
+// usage mode live in the process's one PlaceService, so both layouts always show and write the same settings
+// document; the scan is the home controller's, the one the wide layout runs. Regions: "settingPageCurrentPlace",
+// "selectPlaceRadio", "NetworkSegmentList".
 class SettingViewModel : public QObject {
     Q_OBJECT
 public:
-    SettingViewModel(PlaceService *place, ScanIpDao *scanIpDao, MachineLogDao *machineDao, HomeViewModel *home,
-                     UiPort *ui, QObject *parent = nullptr);
+    SettingViewModel(const HomeServices &services, PcHomeController &home, QObject *parent = nullptr);
 
     int usageModel() const;
     std::optional<Place> currentPlace() const;
     QList<Place> placeList() const;
-    bool isScanning() const { return m_isScanning; }
-    CompactScan &scanner() { return m_scan; }
+    bool isScanning() const;
 
     void changeUsageMode(int mode);
 
@@ -55,22 +49,20 @@ public:
     // The "IP数量" message for a segment.
     void showAddressCount(const QString &segment);
 
-    // "开始扫描".
+    // "开始扫描": the home controller's scan of the current farm, once its enabled segments hold addresses.
     void startScan();
 
 signals:
     void regionChanged(const QString &region);
 
 private:
-    void setScanning(bool scanning);
-    void stopWithoutAddresses();
+    // Whether the current farm's enabled segments hold stored addresses; nothing is emptied before there is
+    // something to scan.
+    bool hasAddressesToScan() const;
     void notify(std::initializer_list<QLatin1String> regions);
 
     PlaceService *m_place;
-    ScanIpDao *m_scanIpDao;
-    MachineLogDao *m_machineDao;
-    HomeViewModel *m_home;
+    ScanIpDao *m_scanIpDao; // the "IP数量" counts: no controller keeps them
     UiPort *m_ui;
-    CompactScan m_scan;
-    bool m_isScanning = false;
+    PcHomeController &m_home;
 };
