@@ -2,9 +2,9 @@
 
 #include "cli_census_json.h"
 #include "cli_output.h"
+#include "console_ui_port.h"
 #include "controller/last_scan_census.h"
-#include "port/home_services.h"
-#include "service/place_service.h"
+#include "controller/pc_home_controller.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -16,8 +16,8 @@ QString MissingCommand::usage() const {
 }
 
 int MissingCommand::run(const CliContext &context) {
-    const HomeServices services = HomeServices::registered(nullptr);
-    LastScanCensus lastCensus(services.scanStateDao, [place = services.place] { return place->currentPlaceId(); });
+    PcHomeController controller(HomeServices::registered(&context.ui));
+    LastScanCensus &lastCensus = controller.lastScanCensus();
     if (!lastCensus.refresh())
         return CliOutput::failure(name(), QStringLiteral("the last scan's census could not be read (see the log)"));
     const ScanCensusSummary &census = lastCensus.summary();

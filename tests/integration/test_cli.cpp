@@ -355,6 +355,37 @@ private slots:
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed[0].toObject().value("dna").toString(), QStringLiteral("GONE"));
     }
+
+    // Options are read wherever they stand, as --name VALUE or --name=VALUE; a value is taken whatever it looks
+    // like, a negative number is a word, and what does not fit is named. Nothing here reaches a miner.
+    void argumentsAreReadAsTyped_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("value after =") << QStringList{"export", "x.xlsx", "--ip=10.9.9.9"} << 1
+                                       << "Not a machine of the current farm: 10.9.9.9";
+        QTest::newRow("value like an option") << QStringList{"export", "x.xlsx", "--search", "--all"} << 1
+                                              << "No machine of the current farm matches \"--all\"";
+        QTest::newRow("negative number") << QStringList{"config", "set", "thread-count", "-1"} << 1
+                                         << "thread-count 1-";
+        QTest::newRow("missing value") << QStringList{"export", "x.xlsx", "--all", "--ip"} << 2
+                                       << "rigwell-cli export: --ip needs a value";
+        QTest::newRow("given twice") << QStringList{"reboot", "--ip", "10.9.9.9", "--ip=10.9.9.8"} << 2
+                                     << "rigwell-cli reboot: --ip is given twice";
+        QTest::newRow("unknown to a batch command")
+            << QStringList{"led", "on", "--all", "--bogus"} << 2 << "rigwell-cli led: unknown option --bogus";
+        QTest::newRow("unknown to a listing") << QStringList{"farm", "list", "--jsn"} << 0 << "";
+    }
+    void argumentsAreReadAsTyped() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir home;
+        const Run run = cli(home.path(), arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFile::exists(home.filePath("x.xlsx")));
+    }
 };
 
 RIGWELL_TEST_MAIN(TestCli)
