@@ -10,6 +10,7 @@
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
 #include "engine/scan_coordinator.h"
+#include "engine/scan_block.h"
 #include "engine/scan_workers.h"
 #include "fake_ui_port.h"
 #include "farm_fixture.h"
@@ -198,8 +199,8 @@ private slots:
         QList<bool> scanningWhenBlockStored;
         const int asked = farm->state(base + ".1").commandCounts.value("estats");
         QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
-        auto probe = connect(&controller->scanner(), &ScanCoordinator::regionChanged, this, [&](const QString &id) {
-            if (id == "data_table" && finished.isEmpty())
+        auto probe = connect(&controller->scanner(), &ScanCoordinator::recordsStored, this, [&] {
+            if (finished.isEmpty())
                 scanningWhenBlockStored << controller->isScanning();
         });
         controller->reScan();
@@ -293,9 +294,10 @@ private slots:
         }
         WorkerPass pass;
         QList<int> blockSizes;
-        connect(&pass, &WorkerPass::results, this, [&](const MachineResultBlock &block) {
-            if (block.tag == int(MinerFamily::Tessel))
-                blockSizes << int(block.results.size());
+        connect(&pass, &WorkerPass::block, this, [&](const QVariant &payload) {
+            const ScanBlock block = payload.value<ScanBlock>();
+            if (block.family == MinerFamily::Tessel)
+                blockSizes << int(block.answers.size());
         });
         QSignalSpy finished(&pass, &WorkerPass::finished);
         QVERIFY(pass.start({[addresses](const WorkerContext &context) {
@@ -330,7 +332,7 @@ private slots:
     // own numbers; the machines found never outrun the addresses done.
     void progressCountsAddressesAndMachines() {
         QList<ScanProgress> seen;
-        auto probe = connect(&controller->scanner(), &ScanCoordinator::regionChanged, this, [&](const QString &id) {
+        auto probe = connect(controller.get(), &PcHomeController::regionChanged, this, [&](const QString &id) {
             if (id == "scan_progress_indicator" && controller->isScanning())
                 seen << controller->scanner().progressNow();
         });

@@ -39,10 +39,9 @@ public:
     explicit MachineOperation(QObject *parent = nullptr);
     ~MachineOperation() override;
 
-    // The most workers an operation gets unless it asks for fewer: the thread-count setting.
-    static int defaultWorkerCap();
-    // The items, in order, in min(items, workerCap) shards as the scan splits its addresses.
-    static QList<QList<ScanIpModel>> split(const QList<ScanIpModel> &items, int workerCap = defaultWorkerCap());
+    // The items, in order, in min(items, workerCap) shards as the scan splits its addresses; the owner takes the
+    // cap from the scan settings it was handed.
+    static QList<QList<ScanIpModel>> split(const QList<ScanIpModel> &items, int workerCap);
 
     // Starts one worker per shard (each gets its shard by value). With no shard at all the operation finishes
     // at once (finished() arrives from the event loop). False when a worker could not start: the operation
@@ -69,6 +68,8 @@ signals:
     // and the success and failure lists; other tags are further results of the same items (the scan's Antminer
     // replies beside the Tessel ones).
     void resultsArrived(int tag, const QList<MachineResult> &results);
+    // A block of the workers' own kind (the scan's records), as they sent it; it does not count toward done().
+    void blockArrived(const QVariant &payload);
     // A worker-specific message (kind 2), as the worker sent it.
     void specificArrived(const QVariant &payload);
     void finished(const MachineOperationOutcome &outcome);

@@ -5,20 +5,15 @@
 #include "db/machine_log_dao.h"
 #include "db/scan_ip_dao.h"
 #include "db/scan_state_dao.h"
-#include "engine/alert_evaluator.h"
-#include "engine/scan_ingestion.h"
 #include "engine/scan_list_utils.h"
 #include "engine/scan_workers.h"
-#include "miner/command_vocabulary.h"
-#include "port/ui_port.h"
-#include "port/view_regions.h"
 #include "service/place_service.h"
 
 #include <QDateTime>
 
 ScanCoordinator::ScanCoordinator(Services services, QObject *parent) : QObject(parent), m_services(services) {
     m_progressTicker.setInterval(1000);
-    connect(&m_progressTicker, &QTimer::timeout, this, [this] { emit regionChanged(ViewRegion::scanProgress); });
+    connect(&m_progressTicker, &QTimer::timeout, this, &ScanCoordinator::progressChanged);
 }
 
 ScanCoordinator::~ScanCoordinator() {
@@ -37,7 +32,7 @@ ScanProgress ScanCoordinator::progressNow() const {
     return {m_addressesDone, m_scanTotal, m_machinesFound, m_clock.isValid() ? m_clock.elapsed() : 0, m_timeoutMs};
 }
 
-bool ScanCoordinator::reScan() {
+bool ScanCoordinator::reScan(const ScanSettings &settings) {
     if (m_isScanning) {
         Logger::log(QStringLiteral("扫描正在进行中, 忽略本次扫描请求"));
         return false;
@@ -46,7 +41,7 @@ bool ScanCoordinator::reScan() {
 
     const QStringList segments = m_services.place->currentEnableSegment();
     if (segments.isEmpty()) {
-        m_services.ui->alert(QStringLiteral("注意"), QStringLiteral("无IP Segment数据"));
+        emit problem(ScanProblem::NoSegments, QString());
         setScanning(false);
         return true;
     }
@@ -58,7 +53,7 @@ bool ScanCoordinator::reScan() {
         Logger::log(QStringLiteral("读取扫描IP失败: ") + QString::fromUtf8(error.what()));
     }
     if (addresses.isEmpty()) {
-        m_services.ui->alert(QStringLiteral("无IP数据"), QString());
+        emit problem(ScanProblem::NoAddresses, QString());
         setScanning(false);
         return true;
     }
@@ -68,7 +63,7 @@ bool ScanCoordinator::reScan() {
 
     // Workers and addresses are known before anything is emptied: a scan that cannot run keeps the table.
     const QList<ScanWorkers::Target> targets = ScanWorkers::targetsOf(std::exchange(addresses, {}));
-    const int shardsWanted = qMax(1, qMin(int(targets.size()), MachineOperation::defaultWorkerCap()));
+    const int shardsWanted = qMax(1, qMin(int(targets.size()), qMax(1, settings.threadCount)));
     Logger::log(QStringLiteral("自动扫描需要拆分为 %1 个分片（线程）").arg(shardsWanted));
     const QList<QList<ScanWorkers::Target>> shards = HiUtils::splitList(targets, shardsWanted);
     Logger::log(QStringLiteral("主线数据已经生成完毕"));
@@ -95,8 +90,8 @@ bool ScanCoordinator::reScan() {
     m_clock.start();
     emit tableEmptied();
 
-    startWorkers(shards);
-    emit regionChanged(ViewRegion::scanProgress);
+    startWorkers(shards, settings.inFlightAddresses);
+    emit progressChanged();
     Logger::log(QStringLiteral("主线程已经执行完毕"));
     return true;
 }
@@ -126,15 +121,18 @@ void ScanCoordinator::stop() {
     Logger::log(QStringLiteral("扫描已停止, 已保存机器数:[%1]").arg(stored));
 }
 
-void ScanCoordinator::startWorkers(const QList<QList<ScanWorkers::Target>> &shards) {
+void ScanCoordinator::startWorkers(const QList<QList<ScanWorkers::Target>> &shards, int inFlightAddresses) {
     m_operation = std::make_unique<MachineOperation>();
     MachineOperation *raw = m_operation.get();
-    connect(raw, &MachineOperation::resultsArrived, this,
-            [this](int tag, const QList<MachineResult> &results) { handleBlock(results, MinerFamily(tag)); });
+    connect(raw, &MachineOperation::blockArrived, this,
+            [this](const QVariant &payload) { handleBlock(payload.value<ScanBlock>()); });
     connect(raw, &MachineOperation::finished, this, &ScanCoordinator::workersFinished);
 
-    const ScanWorkers::Options options{
-        m_timeoutMs, ScanWorkers::windowPerWorker(PlaceService::inFlightAddresses(), int(shards.size()))};
+    // The workers read the records as the farm and its alert triggers are now.
+    const ScanWorkers::Options options{m_timeoutMs, ScanWorkers::windowPerWorker(inFlightAddresses, int(shards.size())),
+                                       m_services.place->currentPlaceId(),
+                                       m_services.place->triggers().currPlaceEnableTriggerList(),
+                                       m_services.place->pools().poolList()};
     Logger::log(QStringLiteral("每个线程同时扫描 %1 个地址").arg(options.window));
     m_progressTicker.start();
     QList<WorkerPass::Routine> routines;
@@ -143,28 +141,24 @@ void ScanCoordinator::startWorkers(const QList<QList<ScanWorkers::Target>> &shar
             [shard, options](const WorkerContext &context) { ScanWorkers::isolatePing(shard, context, options); };
     if (!raw->start(m_scanTotal, routines)) {
         Logger::log(QStringLiteral("扫描线程启动失败"));
-        m_services.ui->alert(QStringLiteral("注意"), QStringLiteral("扫描线程启动失败"));
+        emit problem(ScanProblem::WorkersNotStarted, QString());
         cancel();
     }
 }
 
-void ScanCoordinator::handleBlock(const QList<MachineResult> &results, MinerFamily family) {
-    if (results.isEmpty() || !m_isScanning || !m_failure.isEmpty())
+void ScanCoordinator::handleBlock(const ScanBlock &block) {
+    if (block.isEmpty() || !m_isScanning || !m_failure.isEmpty())
         return;
-    m_scanDone += int(results.size());
-    m_familyDone[family == MinerFamily::Tessel ? 0 : 1] += int(results.size());
-    const AlertEvaluator alerts(m_services.place->currPlaceEnableTriggerList(), m_services.place->poolList());
-    const ScanIngestion::Context context{m_services.place->currentPlaceId(), &alerts};
-    const QList<MachineLogModel> records = family == MinerFamily::Tessel
-                                               ? ScanIngestion::tesselRecords(results, context)
-                                               : ScanIngestion::antminerRecords(results, context);
-    countAnswers(results, family, records);
-    emit regionChanged(ViewRegion::scanProgress);
-    if (records.isEmpty())
+    const int answers = int(block.answers.size());
+    m_scanDone += answers;
+    m_familyDone[block.family == MinerFamily::Tessel ? 0 : 1] += answers;
+    countAnswers(block.answers);
+    emit progressChanged();
+    if (block.records.isEmpty())
         return reportFamilyEnd();
-    Logger::log(QStringLiteral("准备解析并入库 %1").arg(records.size()));
+    Logger::log(QStringLiteral("准备解析并入库 %1").arg(block.records.size()));
     if (!store(QStringLiteral("准备入库的日志数据解析失败 - "),
-               [this, &records] { m_services.machineDao->saveBatchMachineLog(records); }))
+               [this, &block] { m_services.machineDao->saveBatchMachineLog(block.records); }))
         return;
     emit recordsStored();
     reportFamilyEnd();
@@ -214,37 +208,25 @@ bool ScanCoordinator::store(const QString &failureLog, const std::function<void(
 void ScanCoordinator::failStore(const QString &error) {
     // A disk that cannot store one block will not store the next: stop asking the miners.
     m_failure = error;
-    m_services.ui->alert(QStringLiteral("注意"), UiText(QStringLiteral("机器数据保存失败"), {{"error", error}}));
+    emit problem(ScanProblem::StoreFailed, error);
     finish(error);
 }
 
-void ScanCoordinator::countAnswers(const QList<MachineResult> &results, MinerFamily family,
-                                   const QList<MachineLogModel> &stored) {
-    QSet<QString> miners;
-    for (const MachineLogModel &record : stored)
-        miners.insert(record.ip.value_or(QString()));
-    const AddressState miner = family == MinerFamily::Tessel ? AddressState::Tessel : AddressState::Antminer;
+void ScanCoordinator::countAnswers(const QList<ScanAnswer> &answers) {
     const auto isMiner = [](AddressState heard) {
         return heard == AddressState::Tessel || heard == AddressState::Antminer;
     };
-    for (const MachineResult &result : results) {
-        AddressState state = AddressState::Unknown;
-        if (result.values.isEmpty() || result.value() == CommandResult::noResponse)
-            state = result.refused      ? AddressState::Refused
-                    : result.overflowed ? AddressState::Unknown
-                                        : AddressState::Silent;
-        else if (miners.contains(result.key))
-            state = miner;
+    for (const ScanAnswer &answer : answers) {
         // An address counts once both families have its answer: a scan stopped in between has not heard it.
-        const auto other = m_halfHeard.constFind(result.key);
+        const auto other = m_halfHeard.constFind(answer.ip);
         if (other == m_halfHeard.cend()) {
-            m_halfHeard.insert(result.key, state);
+            m_halfHeard.insert(answer.ip, answer.state);
             continue;
         }
-        if (isMiner(*other) || isMiner(state))
+        if (isMiner(*other) || isMiner(answer.state))
             ++m_machinesFound;
-        m_census.record(result.key, *other);
-        m_census.record(result.key, state);
+        m_census.record(answer.ip, *other);
+        m_census.record(answer.ip, answer.state);
         m_halfHeard.erase(other);
         ++m_addressesDone;
     }
@@ -295,7 +277,7 @@ int ScanCoordinator::finish(const QString &error, bool stopped) {
         raw->cancel();
         raw->deleteLater();
     }
-    emit regionChanged(ViewRegion::scanProgress);
+    emit progressChanged();
     const int stored = storedCount(); // counted once: the table and the log take it from here
     emit scanFinished(stored, error);
     return stored;
@@ -306,5 +288,4 @@ void ScanCoordinator::setScanning(bool scanning) {
         return;
     m_isScanning = scanning;
     emit scanningChanged(scanning);
-    emit regionChanged(ViewRegion::segmentButton);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/machine_operation.h"
+#include "engine/scan_block.h"
 #include "engine/scan_census.h"
 #include "engine/scan_progress.h"
 #include "engine/scan_workers.h"
 #include "model/machine_log_model.h"
 #include "model/miner_family.h"
 #include "model/scan_ip_model.h"
+#include "model/scan_settings.h"
 #include "port/home_services.h"
 
 #include <QElapsedTimer>
@@ -16,10 +18,19 @@
 #include <functional>
 #include <memory>
 
+// What stops a scan before or while it runs; `detail` of the problem signal says more where there is more.
+enum class ScanProblem {
+    NoSegments,        // the current farm has no enabled segment
+    NoAddresses,       // its segments hold no address
+    WorkersNotStarted, // a worker thread could not start
+    StoreFailed,       // the database could not store (detail: its reason)
+};
+
 // The full scan of the current farm: the farm's enabled segments give the stored addresses, the
 // stored machines are emptied, and one operation of workers asks every address both ways (Tessel and
-// Antminer) with one connect per address. Each block of replies becomes stored records of its family on the
-// main thread; the owner of the table reloads it on recordsStored(), so the operator watches the table fill up.
+// Antminer) with one connect per address. The workers read the replies into records; each block they send is
+// stored and counted on the main thread, and the owner of the table reloads it on recordsStored(), so the operator
+// watches the table fill up.
 class ScanCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -28,9 +39,9 @@ public:
     explicit ScanCoordinator(Services services, QObject *parent = nullptr);
     ~ScanCoordinator() override;
 
-    // Starts a scan and returns once its workers run. A scan is one at a time: while one runs,
-    // another request is logged and ignored (and false is returned).
-    bool reScan();
+    // Starts a scan with the worker count and window the caller read from the settings, and returns once its workers
+    // run. A scan is one at a time: while one runs, another request is logged and ignored (and false is returned).
+    bool reScan(const ScanSettings &settings);
     // Ends the running scan at once (its workers stop within a poll slice), quietly: closing the program.
     void cancel();
     // The operator's stop: the workers stop, what was stored stays, and the scan ends (scanFinished) with a census
@@ -42,6 +53,8 @@ public:
     bool isScanning() const { return m_isScanning; }
     int scanTotal() const { return m_scanTotal; }
     int scanDone() const { return m_scanDone; }
+    // The workers of the running scan; 0 between scans.
+    int workerCount() const { return m_operation ? m_operation->workerCount() : 0; }
     // 0..1 over the addresses: an address is done once both families have its answer.
     double progress() const;
     // Counts and time of the running scan.
@@ -53,11 +66,12 @@ public:
     // Time-out per connection and per reply; miners get 5 s, tests use less.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
-    // The workers of the running scan; 0 between scans.
-    int workerCount() const { return m_operation ? m_operation->workerCount() : 0; }
 signals:
-    void regionChanged(const QString &regionId);
+    // The counts of the running scan moved (a block arrived, a second passed), or the scan started or ended.
+    void progressChanged();
     void scanningChanged(bool scanning);
+    // The scan could not start, or stopped (after this, scanFinished with the error for a failed store).
+    void problem(ScanProblem problem, const QString &detail);
     // The stored machines were emptied for the new scan.
     void tableEmptied();
     // A block of records was stored.
@@ -69,10 +83,10 @@ signals:
     void scanFinished(int totalCount, const QString &error);
 
 private:
-    void startWorkers(const QList<QList<ScanWorkers::Target>> &shards);
-    void handleBlock(const QList<MachineResult> &results, MinerFamily family);
-    // Each address's answer in this family's results; `stored` are the records the block gave.
-    void countAnswers(const QList<MachineResult> &results, MinerFamily family, const QList<MachineLogModel> &stored);
+    void startWorkers(const QList<QList<ScanWorkers::Target>> &shards, int inFlightAddresses);
+    void handleBlock(const ScanBlock &block);
+    // Each address's answer in one family, as the workers read it.
+    void countAnswers(const QList<ScanAnswer> &answers);
     void keepCensus(bool stopped);
     void workersFinished(const MachineOperationOutcome &outcome);
     // passEnded() once one family has every answer while the other has not.
@@ -81,7 +95,7 @@ private:
     void setScanning(bool scanning);
     // Runs a store on the database; when it fails, logs with failureLog, ends the scan as failed and returns false.
     bool store(const QString &failureLog, const std::function<void()> &work);
-    // Stops the passes, tells the person and ends the scan as failed.
+    // Stops the passes, reports the problem and ends the scan as failed.
     void failStore(const QString &error);
     // Ends the scan; returns the number of records stored now.
     int finish(const QString &error, bool stopped = false);

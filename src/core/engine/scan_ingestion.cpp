@@ -89,31 +89,34 @@ std::optional<MachineLogModel> antminerRecord(const Entry &entry, const Context 
     return record;
 }
 
-template <typename Build>
-QList<MachineLogModel> buildRecords(const QList<MachineResult> &entries, const Context &context, Build build) {
+QList<MachineLogModel> buildRecords(const QList<MachineResult> &entries, const Context &context, MinerFamily family) {
     QList<MachineLogModel> records;
-    for (const Entry &entry : entries) {
-        if (!answered(entry))
-            continue;
-        try {
-            if (const std::optional<MachineLogModel> record = build(entry, context))
-                records << *record;
-        } catch (const std::exception &error) {
-            Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ip:") + entry.key + QStringLiteral(", ") +
-                        QString::fromUtf8(error.what()));
-        }
-    }
+    for (const Entry &entry : entries)
+        if (std::optional<MachineLogModel> record = recordOf(entry, family, context))
+            records << std::move(*record);
     return records;
 }
 
 } // namespace
 
+std::optional<MachineLogModel> recordOf(const MachineResult &result, MinerFamily family, const Context &context) {
+    if (!answered(result))
+        return std::nullopt;
+    try {
+        return family == MinerFamily::Tessel ? tesselRecord(result, context) : antminerRecord(result, context);
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("准备入库的日志数据解析失败 - ip:") + result.key + QStringLiteral(", ") +
+                    QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
 QList<MachineLogModel> tesselRecords(const QList<MachineResult> &results, const Context &context) {
-    return buildRecords(results, context, tesselRecord);
+    return buildRecords(results, context, MinerFamily::Tessel);
 }
 
 QList<MachineLogModel> antminerRecords(const QList<MachineResult> &results, const Context &context) {
-    return buildRecords(results, context, antminerRecord);
+    return buildRecords(results, context, MinerFamily::Antminer);
 }
 
 QList<MachineLogModel> tesselRecords(const QStringList &entries, const Context &context) {

@@ -2,6 +2,7 @@
 
 #include "engine/machine_result.h"
 #include "model/machine_log_model.h"
+#include "model/miner_family.h"
 
 #include <QStringList>
 #include <array>
@@ -19,6 +20,10 @@ struct Context {
 };
 
 using PoolUsers = std::array<std::optional<QString>, 3>;
+
+// The record of one address's replies of one family (a scan worker reads each address as its replies are in);
+// nothing when the address did not answer, its reply is of the other family, or it cannot be read (logged).
+std::optional<MachineLogModel> recordOf(const MachineResult &result, MinerFamily family, const Context &context);
 
 QList<MachineLogModel> tesselRecords(const QList<MachineResult> &results, const Context &context);
 QList<MachineLogModel> antminerRecords(const QList<MachineResult> &results, const Context &context);

@@ -1,7 +1,9 @@
 #include "scan_workers.h"
 
 #include "app/logger.h"
+#include "engine/alert_evaluator.h"
 #include "engine/machine_result.h"
+#include "engine/scan_block.h"
 #include "miner/exchange_loop.h"
 #include "model/miner_family.h"
 
@@ -35,23 +37,14 @@ struct FamilyReplies {
     bool done = false;
 };
 
-// An entry of a block being filled: still the miner's bytes, decoded once the block goes.
-struct PendingResult {
-    QString key;
-    QByteArrayList replies;
-    bool refused = false;
-    bool overflowed = false;
-};
-
 // The block of one family that the worker is filling, and the next address of the shard it waits for.
 struct FamilyBlock {
-    explicit FamilyBlock(MinerFamily of) : family(of) {}
+    explicit FamilyBlock(MinerFamily of) : family(of) { block.family = of; }
 
     MinerFamily family;
     int cursor = 0;
-    QList<PendingResult> results;
+    ScanBlock block;
     int addresses = 0;
-    qint64 bytes = 0; // as decoded text, the measure of the pass's budget
     Clock::time_point firstAt;
     bool timerArmed = false;
 };
@@ -62,14 +55,6 @@ QStringList decoded(const QByteArrayList &replies) {
     for (const QByteArray &reply : replies)
         texts << QString::fromUtf8(reply);
     return texts;
-}
-
-// What the entry will hold once decoded, at most (a UTF-8 byte never becomes more than one UTF-16 unit).
-qint64 textBytes(const PendingResult &result) {
-    qint64 units = result.key.size();
-    for (const QByteArray &reply : result.replies)
-        units += reply.size();
-    return units * qint64(sizeof(QChar));
 }
 
 struct AddressScan {
@@ -83,7 +68,8 @@ struct AddressScan {
 class ShardScan {
 public:
     ShardScan(const QList<Target> &addresses, const WorkerContext &context, const Options &options)
-        : m_addresses(addresses), m_context(context), m_options(options), m_states(size_t(addresses.size())) {}
+        : m_addresses(addresses), m_context(context), m_options(options), m_states(size_t(addresses.size())),
+          m_alerts(options.triggers, options.pools), m_reading{options.placeId, &m_alerts} {}
 
     void run() {
         ExchangeLoop loop(m_context.stopEventFd());
@@ -182,16 +168,18 @@ private:
                 break;
             if (!ready.values.isEmpty()) {
                 const AddressScan &state = m_states[size_t(block.cursor)];
-                PendingResult result{m_addresses[block.cursor].ip, std::exchange(ready.values, {}), state.refused,
-                                     state.overflowed};
-                if (block.results.isEmpty())
+                if (block.block.isEmpty())
                     block.firstAt = Clock::now();
-                block.bytes += textBytes(result);
-                block.results << std::move(result);
+                // Read now, so that the block holds the record rather than the miner's replies.
+                ScanBlocks::add(block.block,
+                                MachineResult{m_addresses[block.cursor].ip, decoded(std::exchange(ready.values, {})),
+                                              state.refused, state.overflowed},
+                                m_reading);
             }
             ++block.cursor;
             // The last address of the shard sends what is left at once.
-            if (++block.addresses == kBlockSize || block.bytes >= kBlockBytes || block.cursor == m_addresses.size())
+            if (++block.addresses == kBlockSize || block.block.bytes >= kBlockBytes ||
+                block.cursor == m_addresses.size())
                 flush(block);
         }
         armAgeTimer(block);
@@ -199,12 +187,12 @@ private:
 
     // A block that has waited kBlockAgeMs since its first entry goes out however small it is.
     void armAgeTimer(FamilyBlock &block) {
-        if (block.results.isEmpty() || block.timerArmed)
+        if (block.block.isEmpty() || block.timerArmed)
             return;
         block.timerArmed = true;
         m_loop->callAt(block.firstAt + std::chrono::milliseconds(kBlockAgeMs), [this, &block] {
             block.timerArmed = false;
-            if (block.results.isEmpty())
+            if (block.block.isEmpty())
                 return;
             if (Clock::now() >= block.firstAt + std::chrono::milliseconds(kBlockAgeMs))
                 flush(block);
@@ -214,22 +202,19 @@ private:
     }
 
     void flush(FamilyBlock &block) {
-        if (!block.results.isEmpty()) {
-            QList<MachineResult> results;
-            results.reserve(block.results.size());
-            for (PendingResult &pending : block.results)
-                results.append({std::move(pending.key), decoded(pending.replies), pending.refused, pending.overflowed});
-            block.results.clear();
-            m_context.sendResults({int(block.family), std::move(results)});
+        if (!block.block.isEmpty()) {
+            const qint64 bytes = block.block.bytes;
+            m_context.sendBlock(QVariant::fromValue(std::exchange(block.block, ScanBlock{block.family})), bytes);
         }
         block.addresses = 0;
-        block.bytes = 0;
     }
 
     const QList<Target> &m_addresses;
     const WorkerContext &m_context;
     const Options m_options;
     std::vector<AddressScan> m_states; // by shard index
+    const AlertEvaluator m_alerts;
+    const ScanIngestion::Context m_reading;
     ExchangeLoop *m_loop = nullptr;
     int m_next = 0; // the next address to start
     FamilyBlock m_tessel{MinerFamily::Tessel};

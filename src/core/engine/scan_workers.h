@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/worker_pass.h"
+#include "model/pool_model.h"
 #include "model/scan_ip_model.h"
+#include "model/trigger_model.h"
 
 #include <QList>
 
@@ -9,18 +11,24 @@
 // asks each address both ways with one connect: the connection that is accepted carries the Tessel "estats", and
 // the other commands get their own connections (a miner closes after one reply). An address that refuses or never
 // answers the connect is "未响应" for both families; a first reply past the reply cap is "未响应" too, its result
-// marked `overflowed` (something answered there, only not a miner). Results go to the main thread as typed blocks, one
-// kind per miner family (the block's tag is the MinerFamily), each in shard order.
+// marked `overflowed` (something answered there, only not a miner). The worker reads each address's replies as they
+// are in (records, alert codes, the census state) and sends ScanBlocks to the main thread, one kind per miner family,
+// each in shard order: the main thread only stores the records and counts.
 namespace ScanWorkers {
 
 constexpr int kBlockSize = 100;
-constexpr qint64 kBlockBytes = 256 * 1024; // as decoded text: every worker fills one block per family at once
+constexpr qint64 kBlockBytes = 256 * 1024; // records and answers: every worker fills one block per family at once
 constexpr int kBlockAgeMs = 250;
 constexpr int kTimeoutMs = 5000;
 
 struct Options {
     int timeoutMs = kTimeoutMs; // per connect and per reply
     int window = 1;             // addresses of the shard in flight at once, counted from the oldest not yet sent
+    // What the records are read with: the farm they belong to, and its enabled alert triggers with the pool
+    // profiles they compare against, as they were when the scan started.
+    QString placeId;
+    QList<TriggerModel> triggers;
+    QList<PoolModel> pools;
 };
 
 // Where the scan connects for one address: all it keeps of the address's row while the scan runs, a tenth of the

@@ -52,6 +52,11 @@ void WorkerContext::sendResults(const MachineResultBlock &block) const {
         send(0, QVariant::fromValue(block));
 }
 
+void WorkerContext::sendBlock(const QVariant &payload, qint64 bytes) const {
+    if (reserveQueuedBytes(bytes))
+        send(0, QVariant::fromValue(WorkerBlock{payload, bytes}));
+}
+
 bool WorkerContext::pause(int ms) const {
     constexpr int sliceMs = 50;
     for (int waited = 0; waited < ms; waited += sliceMs) {
@@ -115,6 +120,12 @@ void WorkerPass::terminate() {
 void WorkerPass::receive(int kind, const QVariant &payload) {
     switch (kind) {
     case 0: {
+        if (payload.metaType() == QMetaType::fromType<WorkerBlock>()) {
+            const WorkerBlock own = payload.value<WorkerBlock>();
+            emit block(own.payload);
+            m_queuedBytes->fetch_sub(own.bytes);
+            break;
+        }
         const MachineResultBlock results = payload.value<MachineResultBlock>();
         emit this->results(results);
         m_queuedBytes->fetch_sub(results.bytes()); // handled: the workers may send more

@@ -12,6 +12,14 @@
 
 class QThread;
 
+// A block of a worker's own kind (the scan sends the records it read), with the bytes it holds for the pass's budget.
+struct WorkerBlock {
+    QVariant payload;
+    qint64 bytes = 0;
+};
+
+Q_DECLARE_METATYPE(WorkerBlock)
+
 // The descriptor (an eventfd) that becomes readable when a pass stops, so that a worker asleep in epoll_wait or
 // poll wakes at once. It is never read: it stays readable for every worker of the pass.
 class StopEvent {
@@ -49,6 +57,8 @@ public:
     // this waits (and gives up when the pass stops): slow handling holds the workers back instead of memory
     // filling up with replies.
     void sendResults(const MachineResultBlock &block) const;
+    // The same for a block of the worker's own kind, which holds `bytes`.
+    void sendBlock(const QVariant &payload, qint64 bytes) const;
     void sendSpecific(const QVariant &payload) const; // message kind 2
 
 private:
@@ -91,6 +101,7 @@ public:
 
 signals:
     void results(const MachineResultBlock &block);
+    void block(const QVariant &payload); // a block sent with sendBlock
     void specific(const QVariant &payload);
     void finished();
 
