@@ -299,9 +299,6 @@ void PcHomeController::openCustomColumns() {
     openSheet(SheetId::customColumns);
 }
 
-void PcHomeController::onSegmentPressed(const QString &code) {
-    std::optional<KeyValueModel> entry;
-    for (const KeyValueModel &button : HiConstant::buttonListTxt())
 void PcHomeController::fillActionTable() {
     const Action commonCommand = [this](const KeyValueModel &entry) {
         m_operations->commonCommands().buildCommonCommandDialog(entry);
@@ -327,6 +324,9 @@ void PcHomeController::fillActionTable() {
     };
 }
 
+void PcHomeController::onSegmentPressed(const QString &code) {
+    std::optional<KeyValueModel> entry;
+    for (const KeyValueModel &button : HiConstant::buttonListTxt())
         if (button.key == code)
             entry = button;
     const QString label = entry ? entry->value.toString() : QString();

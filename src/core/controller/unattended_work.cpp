@@ -26,10 +26,10 @@ UnattendedWork::UnattendedWork(HomeServices services, BatchCommandRunner *runner
 }
 
 UnattendedWork::~UnattendedWork() {
-    detachRunner();
+    stopFollowingSchedules();
 }
 
-void UnattendedWork::detachRunner() {
+void UnattendedWork::stopFollowingSchedules() {
     m_scheduleJobs->stopFollowing();
 }
 
@@ -44,7 +44,7 @@ void UnattendedWork::start() {
 
 void UnattendedWork::stop() {
     m_autoScan->stopScanTimer();
-    detachRunner();
+    stopFollowingSchedules();
     m_scheduleJobs->stopAllJobs();
     m_scheduleJobs->releaseRunLock();
 }

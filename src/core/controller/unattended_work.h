@@ -39,7 +39,7 @@ public:
 
 private:
     void run();
-    void detachRunner();
+    void stopFollowingSchedules();
 
     HomeServices m_services;
     std::unique_ptr<AutoScanTimer> m_autoScan;
