@@ -37,11 +37,13 @@ std::optional<int> wholeNumber(const QString &text) {
 // The name of a General setting and its value as `config get` prints it.
 QList<QPair<QString, QString>> generalSettings(PcSettingController &controller) {
     return {
-        {QStringLiteral("thread-count"), QString::number(controller.threadCountSelectedValue())},
-        {QStringLiteral("auto-scan-interval"), QString::number(controller.autoScanSelectedValue())},
-        {QStringLiteral("auto-scan"), controller.enableScanLoop() ? QStringLiteral("on") : QStringLiteral("off")},
-        {QStringLiteral("temperature-unit"), controller.tempUnit() == 2 ? QStringLiteral("F") : QStringLiteral("C")},
-        {QStringLiteral("language"), controller.languageCode()},
+        {QStringLiteral("thread-count"), QString::number(controller.general().threadCountSelectedValue())},
+        {QStringLiteral("auto-scan-interval"), QString::number(controller.general().autoScanSelectedValue())},
+        {QStringLiteral("auto-scan"),
+         controller.general().enableScanLoop() ? QStringLiteral("on") : QStringLiteral("off")},
+        {QStringLiteral("temperature-unit"),
+         controller.general().tempUnit() == 2 ? QStringLiteral("F") : QStringLiteral("C")},
+        {QStringLiteral("language"), controller.general().languageCode()},
     };
 }
 
@@ -52,34 +54,34 @@ int setGeneral(Session &session, const QString &key, const QString &value) {
         if (!count || *count < 1 || *count > ScanSettingsStore::maximumThreadCount)
             return CliOutput::failKey(QStringLiteral("请输入数字"),
                                       QStringLiteral("thread-count 1-%1").arg(ScanSettingsStore::maximumThreadCount));
-        controller.changeThreadCount(*count);
+        controller.general().changeThreadCount(*count);
     } else if (key == QLatin1String("auto-scan-interval")) {
         // As on the screen: one of the offered intervals, and only while the loop is off.
         const std::optional<int> minutes = wholeNumber(value);
-        if (!minutes || !controller.autoScanList().contains(*minutes)) {
+        if (!minutes || !controller.general().autoScanList().contains(*minutes)) {
             QStringList offered;
-            for (const int option : controller.autoScanList())
+            for (const int option : controller.general().autoScanList())
                 offered << QString::number(option);
             std::fprintf(stderr, "auto-scan-interval: one of %s (minutes)\n", qPrintable(offered.join(", ")));
             return 1;
         }
-        if (controller.enableScanLoop())
+        if (controller.general().enableScanLoop())
             return CliOutput::failKey(QStringLiteral("请先关闭自动扫描"));
-        controller.changeAutoScan(*minutes);
+        controller.general().changeAutoScan(*minutes);
     } else if (key == QLatin1String("auto-scan")) {
         if (value != QLatin1String("on") && value != QLatin1String("off"))
             return session.badUsage();
-        controller.switchAutoScanLoop(value == QLatin1String("on"));
+        controller.general().switchAutoScanLoop(value == QLatin1String("on"));
     } else if (key == QLatin1String("temperature-unit")) {
         const QString unit = value.toUpper();
         if (unit != QLatin1String("C") && unit != QLatin1String("F"))
             return session.badUsage();
-        controller.changeTempUnit(unit == QLatin1String("F") ? 2 : 1);
+        controller.general().changeTempUnit(unit == QLatin1String("F") ? 2 : 1);
     } else if (key == QLatin1String("language")) {
         if (value != QLatin1String("zh") && value != QLatin1String("en") && value != QLatin1String("system"))
             return session.badUsage();
-        controller.changeLanguage(value);
-        if (controller.languageCode() != value)
+        controller.general().changeLanguage(value);
+        if (controller.general().languageCode() != value)
             return 1;
     } else {
         return session.badUsage();
@@ -135,7 +137,7 @@ int PoolProfileCommand::run(const CliContext &context) {
     Session session(context, *this);
     PcSettingController &controller = session.controller();
     if (action == QLatin1String("list")) {
-        for (const PoolModel &profile : controller.poolList())
+        for (const PoolModel &profile : controller.pools().poolList())
             CliOutput::line(QStringLiteral("%1  %2  worker=%3  pool1=%4  pool2=%5  pool3=%6  password=%7")
                                 .arg(profile.id.value_or(QString()), profile.name.value_or(QString()),
                                      profile.worker.value_or(QString()), profile.pool1.value_or(QString()),
@@ -160,12 +162,12 @@ int PoolProfileCommand::run(const CliContext &context) {
         fields.password = readSecret();
         if (fields.password.trimmed().isEmpty())
             return CliOutput::failKey(QStringLiteral("该字段为必填项"), QStringLiteral("Password"));
-        return session.status(controller.addPool(fields));
+        return session.status(controller.pools().addPool(fields));
     }
     if (action == QLatin1String("delete")) {
-        for (const PoolModel &profile : controller.poolList()) {
+        for (const PoolModel &profile : controller.pools().poolList()) {
             if (profile.id == args.word(1)) {
-                controller.delPool(profile);
+                controller.pools().delPool(profile);
                 return session.status();
             }
         }
@@ -181,7 +183,7 @@ int CredentialsCommand::run(const CliContext &context) {
     Session session(context, *this);
     PcSettingController &controller = session.controller();
     if (action == QLatin1String("list")) {
-        for (const LoginCredentialsModel &login : controller.loginCredentialsList())
+        for (const LoginCredentialsModel &login : controller.credentials().loginCredentialsList())
             CliOutput::line(QStringLiteral("%1  %2  password=%3")
                                 .arg(machineTypeName(login.machineType), login.username.value_or(QString()),
                                      SecretBox::mask(login.password.value_or(QString()))));
@@ -195,21 +197,21 @@ int CredentialsCommand::run(const CliContext &context) {
         return 1;
     }
     if (action == QLatin1String("delete")) {
-        controller.doDelLoginCredentials(*type);
+        controller.credentials().doDelLoginCredentials(*type);
         return session.status();
     }
     const QString user = option(args, QStringLiteral("user")).value_or(QString());
     if (user.isEmpty())
         return CliOutput::failKey(QStringLiteral("该字段为必填项"), QStringLiteral("--user"));
-    controller.setCredentialMachineType(*type);
+    controller.credentials().setCredentialMachineType(*type);
     // Refused before the password is asked for, as the screen checks the type first.
-    for (const LoginCredentialsModel &login : controller.loginCredentialsList())
+    for (const LoginCredentialsModel &login : controller.credentials().loginCredentialsList())
         if (login.machineType == *type)
-            return session.status(controller.doAddLoginCredentials(user, QStringLiteral("-")));
+            return session.status(controller.credentials().doAddLoginCredentials(user, QStringLiteral("-")));
     const QString password = readSecret();
     if (password.isEmpty())
         return CliOutput::failKey(QStringLiteral("该字段为必填项"), QStringLiteral("Password"));
-    return session.status(controller.doAddLoginCredentials(user, password));
+    return session.status(controller.credentials().doAddLoginCredentials(user, password));
 }
 
 int ConfigCommand::run(const CliContext &context) {

@@ -40,12 +40,12 @@ int addTrigger(Session &session) {
         return session.badUsage();
     if (!chooseFarm(controller, args))
         return 1;
-    controller.setSelectedCondition(*condition);
+    controller.triggers().setSelectedCondition(*condition);
     QString value;
     if (kind == QLatin1String("pool")) {
-        controller.setSelectedAttribute(QStringLiteral("1"));
+        controller.triggers().setSelectedAttribute(QStringLiteral("1"));
         const QString name = option(args, QStringLiteral("pool")).value_or(QString());
-        const QList<PoolModel> pools = controller.poolList();
+        const QList<PoolModel> pools = controller.pools().poolList();
         qsizetype at = -1;
         for (qsizetype i = 0; i < pools.size() && at < 0; ++i)
             if (pools[i].name == name)
@@ -54,14 +54,14 @@ int addTrigger(Session &session) {
             std::fprintf(stderr, "No pool profile named \"%s\" (see: rigwell-cli pool list)\n", qPrintable(name));
             return 1;
         }
-        controller.setSelectedPoolIndex(QString::number(at));
+        controller.triggers().setSelectedPoolIndex(QString::number(at));
     } else {
-        controller.setSelectedAttribute(QStringLiteral("2"));
+        controller.triggers().setSelectedAttribute(QStringLiteral("2"));
         value = option(args, QStringLiteral("value")).value_or(QString());
-        if (const std::optional<QString> error = PcSettingController::triggerValueError(value))
+        if (const std::optional<QString> error = TriggerSettingController::triggerValueError(value))
             return CliOutput::failKey(*error, QStringLiteral("--value"));
     }
-    return session.status(controller.doAddTrigger(value));
+    return session.status(controller.triggers().doAddTrigger(value));
 }
 
 std::optional<QStringList> weekdays(const QString &text) {
@@ -100,15 +100,15 @@ int addSchedule(Session &session) {
     }
     draft.weekdays = *days;
     draft.countText = option(args, QStringLiteral("count")).value_or(QString());
-    if (const std::optional<QString> error = PcSettingController::countError(draft.countText))
+    if (const std::optional<QString> error = ScheduleSettingController::countError(draft.countText))
         return CliOutput::failKey(*error, QStringLiteral("--count"));
     if (!chooseFarm(controller, args))
         return 1;
     // The screen's "新增" checks: the auto scan on and the farm's data fresh.
-    controller.openScheduleSheet();
+    controller.schedules().openScheduleSheet();
     if (session.status() != 0)
         return 1;
-    return session.status(controller.scheduleCheckAndSave(draft));
+    return session.status(controller.schedules().scheduleCheckAndSave(draft));
 }
 
 // enable|disable|delete ID on one of the stored lists. The record is copied first: the controller changes the
@@ -158,20 +158,20 @@ int TriggerCommand::run(const CliContext &context) {
     if (action == QLatin1String("list")) {
         if (!chooseFarm(controller, args))
             return 1;
-        for (const TriggerModel &trigger : controller.visibleTriggers())
+        for (const TriggerModel &trigger : controller.triggers().visibleTriggers())
             CliOutput::line(QStringLiteral("%1  %2  %3  %4")
                                 .arg(trigger.id.value_or(QString()),
                                      Translate::text(HiConstant::valueOfKey(HiConstant::triggerAttributeListTxt(),
                                                                             trigger.attribute.value_or(QString()))),
-                                     controller.triggerDescription(trigger), enabledText(trigger.enable)));
+                                     controller.triggers().triggerDescription(trigger), enabledText(trigger.enable)));
         return 0;
     }
     if (action == QLatin1String("add"))
         return addTrigger(session);
     return changeById(
         session, PlaceService::to()->triggers().triggerList(), QStringLiteral("trigger"),
-        [&](const TriggerModel &trigger) { controller.doDelTrigger(trigger); },
-        [&](const TriggerModel &trigger, bool flag) { controller.doEnableTrigger(trigger, flag); });
+        [&](const TriggerModel &trigger) { controller.triggers().doDelTrigger(trigger); },
+        [&](const TriggerModel &trigger, bool flag) { controller.triggers().doEnableTrigger(trigger, flag); });
 }
 
 QString ScheduleCommand::usage() const {
@@ -202,9 +202,9 @@ int ScheduleCommand::run(const CliContext &context) {
         if (!chooseFarm(controller, args))
             return 1;
         const QString farm = controller.targetPlace() ? controller.targetPlace()->placeName : QString();
-        for (const ScheduleModel &schedule : controller.visibleSchedules()) {
+        for (const ScheduleModel &schedule : controller.schedules().visibleSchedules()) {
             QStringList repeat;
-            for (const QString &key : PcSettingController::repeatKeys(schedule))
+            for (const QString &key : ScheduleSettingController::repeatKeys(schedule))
                 repeat << Translate::text(key);
             CliOutput::line(QStringLiteral("%1  %2  %3  %4  %5  count=%6  %7  %8")
                                 .arg(schedule.id.value_or(QString()), farm,
@@ -220,6 +220,6 @@ int ScheduleCommand::run(const CliContext &context) {
         return addSchedule(session);
     return changeById(
         session, PlaceService::to()->schedules().scheduleList(), QStringLiteral("schedule"),
-        [&](const ScheduleModel &schedule) { controller.doDelSchedule(schedule); },
-        [&](const ScheduleModel &schedule, bool flag) { controller.doEnableSchedule(schedule, flag); });
+        [&](const ScheduleModel &schedule) { controller.schedules().doDelSchedule(schedule); },
+        [&](const ScheduleModel &schedule, bool flag) { controller.schedules().doEnableSchedule(schedule, flag); });
 }

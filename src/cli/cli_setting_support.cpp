@@ -31,7 +31,7 @@ bool chooseFarm(PcSettingController &controller, const CliArguments &args) {
     const std::optional<QString> farm = args.value(QStringLiteral("farm"));
     if (!farm)
         return true;
-    for (const Place &place : controller.placeList()) {
+    for (const Place &place : controller.farms().placeList()) {
         if (place.id == *farm) {
             controller.switchTmpPlace(place.id);
             return true;

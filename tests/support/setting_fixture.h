@@ -29,6 +29,7 @@ public:
         started << schedule.id.value_or(QString());
     }
     void stopJob(const QString &id) override { started.removeOne(id); }
+    void stopAllJobs() override { started.clear(); }
     bool refuse = false;
     QStringList started;
 };

@@ -112,15 +112,15 @@ private slots:
     void frameShowsTheTappedCategoryAndResetsTheFarmChoice() {
         QCOMPARE(page->categoryList()->count(), 7);
         QCOMPARE(page->categoryList()->item(3)->text(), tr_(QStringLiteral("矿池设置")));
-        QVERIFY(controller->addPlace(QStringLiteral("North"), QString()));
-        const QString north = controller->placeList().last().id;
+        QVERIFY(controller->farms().addPlace(QStringLiteral("North"), QString()));
+        const QString north = controller->farms().placeList().last().id;
 
         tapCategory(2);
         QCOMPARE(page->currentPage(), page->page(2));
         QCOMPARE(page->categoryList()->currentRow(), 2);
         QComboBox *farms = pageAt<ScanIpSettingPage>(2)->header()->farmDropdown();
         QCOMPARE(farms->width(), SettingWidgets::farmDropdownWidth);
-        QCOMPARE(farms->currentData().toString(), controller->currentPlaceId());
+        QCOMPARE(farms->currentData().toString(), controller->farms().currentPlaceId());
         choose(farms, north);
         QCOMPARE(controller->tempPlaceId(), north);
         // The alert page shows the same choice: moving between these pages keeps it ...
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(page->currentPage(), page->page(5));
         QVERIFY(controller->tempPlaceId().isEmpty());
         QCOMPARE(pageAt<ScheduleSettingPage>(5)->header()->farmDropdown()->currentData().toString(),
-                 controller->currentPlaceId());
+                 controller->farms().currentPlaceId());
     }
 
     void farmSheetAddsARowAndTheCurrentFarmIsChecked() {
@@ -156,15 +156,15 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText); // the farm name is shown as typed, not as markup
 
         // Exactly the current farm's check mark is filled; a tap on another row makes that farm current.
-        const QList<Place> placeList = controller->placeList();
+        const QList<Place> placeList = controller->farms().placeList();
         for (int i = 0; i < placeList.size(); ++i)
             QCOMPARE(farms->table()->row(i)->findChild<RoundCheck *>()->isChecked(),
-                     placeList[i].id == controller->currentPlaceId());
-        const QString current = controller->currentPlaceId();
+                     placeList[i].id == controller->farms().currentPlaceId());
+        const QString current = controller->farms().currentPlaceId();
         QTest::mouseClick(farms->table()->row(before), Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(controller->currentPlaceId(), placeList.last().id);
+        QCOMPARE(controller->farms().currentPlaceId(), placeList.last().id);
         QVERIFY(farms->table()->row(before)->findChild<RoundCheck *>()->isChecked());
-        controller->changeCurrentPlace(current);
+        controller->farms().changeCurrentPlace(current);
     }
 
     void segmentSheetChecksAsTypedAndAddsARow() {
@@ -265,8 +265,8 @@ private slots:
         sheet.saveButton()->click();
         QVERIFY(closed(SheetId::triggerSheet));
         QCOMPARE(warnings->table()->rowCount(), before + 1);
-        const TriggerModel stored = controller->visibleTriggers().last();
-        QCOMPARE(rowTexts(warnings->table()->row(before)).value(1), controller->triggerDescription(stored));
+        const TriggerModel stored = controller->triggers().visibleTriggers().last();
+        QCOMPARE(rowTexts(warnings->table()->row(before)).value(1), controller->triggers().triggerDescription(stored));
         QCOMPARE(rowTexts(warnings->table()->row(before)).value(0), tr_(QStringLiteral("环境温度")));
     }
 
@@ -278,7 +278,7 @@ private slots:
     }
     void triggerSheetEntriesReadInFull() {
         QFETCH(QString, language);
-        controller->changeLanguage(language);
+        controller->general().changeLanguage(language);
         TriggerSheet sheet(*controller);
         sheet.resize(480, 360);
         sheet.show();
@@ -294,7 +294,7 @@ private slots:
                 QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) <= field.width(),
                          qPrintable(box->itemText(i)));
         }
-        controller->changeLanguage(QStringLiteral("en"));
+        controller->general().changeLanguage(QStringLiteral("en"));
     }
 
     void scheduleSheetBuildsItsDraftFromChipsPickerAndCount() {
@@ -337,7 +337,7 @@ private slots:
         sheet.saveButton()->click();
         QVERIFY(closed(SheetId::scheduleSheet));
         QCOMPARE(schedules->table()->rowCount(), before + 1);
-        const ScheduleModel stored = controller->visibleSchedules().last();
+        const ScheduleModel stored = controller->schedules().visibleSchedules().last();
         QCOMPARE(stored.time, std::optional<QString>(QStringLiteral("08:30")));
         QCOMPARE(stored.count, std::optional<int>(2));
         const QStringList shown = rowTexts(schedules->table()->row(before));
@@ -374,7 +374,7 @@ private slots:
     // A delete icon asks first; only "确定" removes the row.
     void deleteIconsRemoveRowsOnlyAfterConfirmation() {
         SettingTable *segments = pageAt<ScanIpSettingPage>(2)->table();
-        QVERIFY(controller->doAddSegment(QStringLiteral("127.0.9.1-2"), QString()));
+        QVERIFY(controller->farms().doAddSegment(QStringLiteral("127.0.9.1-2"), QString()));
         const int before = segments->rowCount();
         ui.confirmAnswer = false;
         segments->row(before - 1)->findChild<QToolButton *>(QStringLiteral("deleteButton"))->click();
@@ -395,24 +395,24 @@ private slots:
     void generalPageFollowsTheController() {
         GeneralSettingPage *general = pageAt<GeneralSettingPage>(0);
         QCOMPARE(general->autoScanBox()->width(), SettingWidgets::dropdownWidth);
-        QCOMPARE(general->autoScanBox()->currentData().toInt(), controller->autoScanSelectedValue());
-        QCOMPARE(general->themeBox()->currentText(), controller->themeMode());
-        QCOMPARE(general->tempUnitBox()->currentData().toInt(), controller->tempUnit());
+        QCOMPARE(general->autoScanBox()->currentData().toInt(), controller->general().autoScanSelectedValue());
+        QCOMPARE(general->themeBox()->currentText(), controller->general().themeMode());
+        QCOMPARE(general->tempUnitBox()->currentData().toInt(), controller->general().tempUnit());
         QVERIFY(general->stopLogButton()->isHidden()); // no monitoring job runs
         // The interval cannot be changed while the loop is on.
-        controller->switchAutoScanLoop(true);
+        controller->general().switchAutoScanLoop(true);
         QVERIFY(general->scanLoopSwitch()->isChecked());
         QVERIFY(!general->autoScanBox()->isEnabled());
         QCOMPARE(general->scanLoopSwitch()->toolTip(), tr_(QStringLiteral("启用")));
-        controller->switchAutoScanLoop(false);
+        controller->general().switchAutoScanLoop(false);
         QVERIFY(general->autoScanBox()->isEnabled());
     }
 
     void textsFollowTheLanguage() {
-        controller->changeLanguage(QStringLiteral("zh"));
+        controller->general().changeLanguage(QStringLiteral("zh"));
         QCOMPARE(page->categoryList()->item(0)->text(), QStringLiteral("基础设置"));
         QCOMPARE(pageAt<PlaceSettingPage>(1)->header()->addButton()->text(), QStringLiteral("新增"));
-        controller->changeLanguage(QStringLiteral("en"));
+        controller->general().changeLanguage(QStringLiteral("en"));
         QCOMPARE(page->categoryList()->item(0)->text(), QStringLiteral("General"));
         QCOMPARE(pageAt<PlaceSettingPage>(1)->header()->addButton()->text(), QStringLiteral("Add New"));
     }
@@ -448,9 +448,9 @@ private slots:
         MainWindow window;
         window.show();
         SettingSheets::registerAll(window.uiPort(), *controller);
-        controller->setSelectedAttribute(QStringLiteral("2"));
-        controller->setSelectedCondition(QStringLiteral("1"));
-        controller->setCredentialMachineType(QStringLiteral("2"));
+        controller->triggers().setSelectedAttribute(QStringLiteral("2"));
+        controller->triggers().setSelectedCondition(QStringLiteral("1"));
+        controller->credentials().setCredentialMachineType(QStringLiteral("2"));
         for (const QLatin1String &id : {SheetId::triggerSheet, SheetId::loginCredentialsSettings}) {
             window.uiPort().openSheet(id);
             SheetFrame *frame = window.uiPort().openedSheet(id);
@@ -458,9 +458,9 @@ private slots:
             frame->reject(); // what the close button and Escape do
             QTRY_VERIFY(!window.uiPort().isSheetOpen(id));
         }
-        QCOMPARE(controller->selectedAttribute(), QStringLiteral("1"));
-        QCOMPARE(controller->selectedCondition(), QStringLiteral("4"));
-        QCOMPARE(controller->credentialMachineType(), QStringLiteral("1"));
+        QCOMPARE(controller->triggers().selectedAttribute(), QStringLiteral("1"));
+        QCOMPARE(controller->triggers().selectedCondition(), QStringLiteral("4"));
+        QCOMPARE(controller->credentials().credentialMachineType(), QStringLiteral("1"));
     }
 
     // The machine table's "add a pool first" leads to the settings destination on its Mining Pools page.

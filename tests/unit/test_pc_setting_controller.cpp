@@ -21,13 +21,13 @@ private slots:
     void cleanup() { f.reset(); }
 
     void initReadsTheStoredChoicesAndRegisters() {
-        QCOMPARE(f->controller->languageCode(), QStringLiteral("en"));
+        QCOMPARE(f->controller->general().languageCode(), QStringLiteral("en"));
         HiCache::getInstance()->setString(QLatin1String(CacheKey::i18nKey), QStringLiteral("zh"));
         HiCache::getInstance()->setInt(QLatin1String(CacheKey::tempUnitKey), 2);
         f->controller->onInit();
-        QCOMPARE(f->controller->languageCode(), QStringLiteral("zh"));
-        QCOMPARE(f->controller->tempUnit(), 2);
-        QCOMPARE(f->controller->getTempUnit(), QStringLiteral("°F"));
+        QCOMPARE(f->controller->general().languageCode(), QStringLiteral("zh"));
+        QCOMPARE(f->controller->general().tempUnit(), 2);
+        QCOMPARE(f->controller->general().getTempUnit(), QStringLiteral("°F"));
         QCOMPARE(PcSettingController::to(), f->controller.get());
         f->controller->onClose();
         QCOMPARE(PcSettingController::to(), nullptr);
@@ -35,7 +35,7 @@ private slots:
 
     void aFirstStartStoresCelsius() {
         QCOMPARE(HiCache::getInstance()->getInt(QLatin1String(CacheKey::tempUnitKey)), std::optional<qint64>(1));
-        QCOMPARE(f->controller->getTempUnit(), QStringLiteral("°C"));
+        QCOMPARE(f->controller->general().getTempUnit(), QStringLiteral("°C"));
     }
 
     void theFarmChoiceIsKeptByThePageSwitcherAndResetByTheList() {
@@ -43,18 +43,18 @@ private slots:
         QCOMPARE(f->place->addSegmentWithAddresses(north, QStringLiteral("127.0.3.1-4"), QString()), std::nullopt);
         f->controller->onCategoryTap(2);
         f->controller->switchTmpPlace(north.id);
-        QCOMPARE(f->controller->visibleSegments().size(), 1);
+        QCOMPARE(f->controller->farms().visibleSegments().size(), 1);
         QCOMPARE(f->controller->targetPlace()->id, north.id);
 
         f->controller->onPageChanged(4);
         QCOMPARE(f->controller->selectedCategoryIndex(), 4);
         QCOMPARE(f->controller->tempPlaceId(), north.id);
-        QCOMPARE(f->controller->visibleSegments().size(), 1);
+        QCOMPARE(f->controller->farms().visibleSegments().size(), 1);
 
         f->controller->onCategoryTap(5);
         QCOMPARE(f->controller->selectedCategoryIndex(), 5);
         QVERIFY(f->controller->tempPlaceId().isEmpty());
-        QVERIFY(f->controller->visibleSegments().isEmpty()); // the current farm has none
+        QVERIFY(f->controller->farms().visibleSegments().isEmpty()); // the current farm has none
         QCOMPARE(f->controller->targetPlace()->id, f->currentFarm().id);
         QVERIFY(f->regions.contains(QString(ViewRegion::scheduleSetting)));
     }
@@ -73,31 +73,31 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, stored);
         HiCache::getInstance()->setString(QLatin1String(CacheKey::i18nKey), QStringLiteral("zh"));
-        f->controller->changeLanguage(code);
-        QCOMPARE(f->controller->languageCode(), code);
+        f->controller->general().changeLanguage(code);
+        QCOMPARE(f->controller->general().languageCode(), code);
         QCOMPARE(HiCache::getInstance()->getString(QLatin1String(CacheKey::i18nKey)).value_or(QString()), stored);
         QVERIFY(f->regions.contains(QString(ViewRegion::pcSetting)));
         QVERIFY(!f->ui.calls.contains(QStringLiteral("loading")) || f->ui.calls.last() == QStringLiteral("dismiss"));
     }
 
     void generalPageStoresThroughTheServices() {
-        f->controller->changeTempUnit(2);
-        QCOMPARE(f->controller->tempUnit(), 2);
+        f->controller->general().changeTempUnit(2);
+        QCOMPARE(f->controller->general().tempUnit(), 2);
         QCOMPARE(HiCache::getInstance()->getInt(QLatin1String(CacheKey::tempUnitKey)), std::optional<qint64>(2));
-        f->controller->changeTempUnit(7); // not an option
-        QCOMPARE(f->controller->tempUnit(), 2);
+        f->controller->general().changeTempUnit(7); // not an option
+        QCOMPARE(f->controller->general().tempUnit(), 2);
 
-        f->controller->changeAutoScan(20);
-        f->controller->changeThreadCount(16);
-        f->controller->switchAutoScanLoop(true);
+        f->controller->general().changeAutoScan(20);
+        f->controller->general().changeThreadCount(16);
+        f->controller->general().switchAutoScanLoop(true);
         QCOMPARE(f->place->scan().autoScanSelectedValue(), 20);
         QCOMPARE(f->place->scan().threadCountSelectedValue(), 16);
-        QVERIFY(f->controller->enableScanLoop());
+        QVERIFY(f->controller->general().enableScanLoop());
         QVERIFY(f->log().contains(QStringLiteral("自动扫描配置: flag: true")));
 
         // No machine table on this side: monitoring is off and the folder opens below the working directory.
-        QVERIFY(!f->controller->isMonitoring());
-        f->controller->openLogFolder();
+        QVERIFY(!f->controller->general().isMonitoring());
+        f->controller->general().openLogFolder();
         QCOMPARE(f->ui.openedFiles, QStringList{QDir::currentPath() + QStringLiteral("/Documents/machine_logs")});
     }
 
@@ -107,15 +107,15 @@ private slots:
         PcHomeController table(f->home);
         PcSettingController controller({f->home, &table, nullptr, f->config.get()});
         controller.onInit();
-        controller.switchAutoScanLoop(true);
+        controller.general().switchAutoScanLoop(true);
         QVERIFY(table.unattended().autoScan().isActive());
-        controller.switchAutoScanLoop(false);
+        controller.general().switchAutoScanLoop(false);
         QVERIFY(!table.unattended().autoScan().isActive());
 
-        controller.changeTempUnit(2);
+        controller.general().changeTempUnit(2);
         QCOMPARE(table.table().tempUnitLabel(), QStringLiteral(" °F "));
-        QVERIFY(!controller.isMonitoring());
-        QCOMPARE(controller.monitorProgress(), 0.0);
+        QVERIFY(!controller.general().isMonitoring());
+        QCOMPARE(controller.general().monitorProgress(), 0.0);
     }
 
     void farmAddAndDelete_data() {
@@ -125,11 +125,11 @@ private slots:
     }
     void farmAddAndDelete() {
         QFETCH(bool, confirmed);
-        QVERIFY(!f->controller->addPlace(QStringLiteral("  "), QString()));
+        QVERIFY(!f->controller->farms().addPlace(QStringLiteral("  "), QString()));
         QCOMPARE(f->place->placeList().size(), 1);
 
         f->ui.open << QString(SheetId::placeSettings);
-        QVERIFY(f->controller->addPlace(QStringLiteral("North "), QStringLiteral("rack A")));
+        QVERIFY(f->controller->farms().addPlace(QStringLiteral("North "), QStringLiteral("rack A")));
         QCOMPARE(f->place->placeList().size(), 2);
         const Place north = f->place->placeList().last();
         QCOMPARE(north.placeName, QStringLiteral("North ")); // as typed
@@ -141,7 +141,7 @@ private slots:
         f->controller->switchTmpPlace(north.id);
         f->ui.calls.clear();
         f->ui.confirmAnswer = confirmed;
-        f->controller->delPlace(north);
+        f->controller->farms().delPlace(north);
         QCOMPARE(f->ui.confirmations.last(),
                  qMakePair(QStringLiteral("确认删除"), QStringLiteral("删除场地后,对应的扫描网段也将会被删除")));
         QCOMPARE(f->place->placeList().size(), confirmed ? 1 : 2);
@@ -174,17 +174,18 @@ private slots:
         QCOMPARE(f->place->addSegmentWithAddresses(farm, QStringLiteral("127.0.1.1-5"), QString()), std::nullopt);
         if (!withFarm) {
             f->ui.confirmAnswer = true;
-            f->controller->delPlace(farm);
+            f->controller->farms().delPlace(farm);
             QVERIFY(!f->place->currentPlace());
-            QCOMPARE(f->controller->segmentSheetTitleFarm(), QStringLiteral("Please enter IP segment"));
+            QCOMPARE(f->controller->farms().segmentSheetTitleFarm(), QStringLiteral("Please enter IP segment"));
         } else {
-            QCOMPARE(f->controller->segmentSheetTitleFarm(), QStringLiteral("Please enter IP segment (Farm: My Farm)"));
+            QCOMPARE(f->controller->farms().segmentSheetTitleFarm(),
+                     QStringLiteral("Please enter IP segment (Farm: My Farm)"));
         }
         const int segmentsBefore = f->place->getSegmentListByPlaceId(farm.id).size();
         f->ui.calls.clear();
         f->ui.open << QString(SheetId::scanIpSettings);
 
-        const bool stored = f->controller->doAddSegment(segment, QStringLiteral(" east "));
+        const bool stored = f->controller->farms().doAddSegment(segment, QStringLiteral(" east "));
 
         QCOMPARE(stored, alert.isEmpty());
         QCOMPARE(f->ui.isSheetOpen(SheetId::scanIpSettings), !stored);
@@ -205,50 +206,51 @@ private slots:
     void segmentsOfTheChosenFarmAreSwitchedAndDeletedThere() {
         const Place north = f->addFarm(QStringLiteral("north"), QStringLiteral("North"));
         f->controller->switchTmpPlace(north.id);
-        QVERIFY(f->controller->doAddSegment(QStringLiteral("127.0.4.1-3"), QString()));
-        QCOMPARE(f->controller->visibleSegments().size(), 1);
+        QVERIFY(f->controller->farms().doAddSegment(QStringLiteral("127.0.4.1-3"), QString()));
+        QCOMPARE(f->controller->farms().visibleSegments().size(), 1);
         QVERIFY(f->place->segmentList().isEmpty()); // not the current farm's
 
-        f->controller->enableSegment(QStringLiteral("127.0.4.1-3"), false);
-        QCOMPARE(f->controller->visibleSegments().first().enable, std::optional<bool>(false));
+        f->controller->farms().enableSegment(QStringLiteral("127.0.4.1-3"), false);
+        QCOMPARE(f->controller->farms().visibleSegments().first().enable, std::optional<bool>(false));
         QVERIFY(f->log().contains(QStringLiteral("点击了IP是否启用的开关: 127.0.4.1-3 value : [false]")));
 
         f->ui.confirmAnswer = false;
-        f->controller->doDelSegment(QStringLiteral("127.0.4.1-3"));
-        QCOMPARE(f->controller->visibleSegments().size(), 1);
+        f->controller->farms().doDelSegment(QStringLiteral("127.0.4.1-3"));
+        QCOMPARE(f->controller->farms().visibleSegments().size(), 1);
         f->ui.confirmAnswer = true;
-        f->controller->doDelSegment(QStringLiteral("127.0.4.1-3"));
+        f->controller->farms().doDelSegment(QStringLiteral("127.0.4.1-3"));
         QCOMPARE(f->ui.confirmations.last().second, QStringLiteral("确认删除网段吗"));
-        QVERIFY(f->controller->visibleSegments().isEmpty());
+        QVERIFY(f->controller->farms().visibleSegments().isEmpty());
         QCOMPARE(f->addresses->getScanIpList({}, north.id).size(), 0);
     }
 
     void credentials() {
-        f->controller->setCredentialMachineType(QStringLiteral("2"));
-        QVERIFY(!f->controller->doAddLoginCredentials(QStringLiteral("root"), QString())); // required
+        f->controller->credentials().setCredentialMachineType(QStringLiteral("2"));
+        QVERIFY(!f->controller->credentials().doAddLoginCredentials(QStringLiteral("root"), QString())); // required
         f->ui.open << QString(SheetId::loginCredentialsSettings);
-        QVERIFY(f->controller->doAddLoginCredentials(QStringLiteral("root"), QStringLiteral("s3cret-pass")));
+        QVERIFY(
+            f->controller->credentials().doAddLoginCredentials(QStringLiteral("root"), QStringLiteral("s3cret-pass")));
         QVERIFY(!f->ui.isSheetOpen(SheetId::loginCredentialsSettings));
-        QCOMPARE(f->controller->credentialMachineType(), QStringLiteral("1")); // the sheet was reset
-        QCOMPARE(f->controller->loginCredentialsList().size(), 1);
-        QCOMPARE(f->controller->loginCredentialsList().first().password,
+        QCOMPARE(f->controller->credentials().credentialMachineType(), QStringLiteral("1")); // the sheet was reset
+        QCOMPARE(f->controller->credentials().loginCredentialsList().size(), 1);
+        QCOMPARE(f->controller->credentials().loginCredentialsList().first().password,
                  std::optional<QString>(QStringLiteral("s3cret-pass")));
         const QString log = f->log();
         QVERIFY(log.contains(QStringLiteral("添加登陆设定: ")));
         QVERIFY(!log.contains(QStringLiteral("s3cret-pass")));
 
         f->ui.calls.clear();
-        f->controller->setCredentialMachineType(QStringLiteral("2"));
-        QVERIFY(!f->controller->doAddLoginCredentials(QStringLiteral("admin"), QStringLiteral("other")));
+        f->controller->credentials().setCredentialMachineType(QStringLiteral("2"));
+        QVERIFY(!f->controller->credentials().doAddLoginCredentials(QStringLiteral("admin"), QStringLiteral("other")));
         QCOMPARE(f->ui.calls, QStringList{QStringLiteral("alert:注意|该机器类型已存在")});
         QCOMPARE(f->logins->getLoginCredentialsList().size(), 1);
 
-        f->controller->setCredentialMachineType(QStringLiteral("1"));
-        QVERIFY(f->controller->doAddLoginCredentials(QStringLiteral("admin"), QStringLiteral("other")));
-        f->controller->doDelLoginCredentials(QStringLiteral("2"));
+        f->controller->credentials().setCredentialMachineType(QStringLiteral("1"));
+        QVERIFY(f->controller->credentials().doAddLoginCredentials(QStringLiteral("admin"), QStringLiteral("other")));
+        f->controller->credentials().doDelLoginCredentials(QStringLiteral("2"));
         QCOMPARE(f->ui.confirmations.last().second, QStringLiteral("确认删除登陆设定吗"));
-        QCOMPARE(f->controller->loginCredentialsList().size(), 1);
-        QCOMPARE(f->controller->loginCredentialsList().first().machineType, std::optional<QString>("1"));
+        QCOMPARE(f->controller->credentials().loginCredentialsList().size(), 1);
+        QCOMPARE(f->controller->credentials().loginCredentialsList().first().machineType, std::optional<QString>("1"));
     }
 };
 

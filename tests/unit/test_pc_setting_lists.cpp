@@ -55,29 +55,30 @@ private slots:
     void cleanup() { f.reset(); }
 
     void poolsAddEditCopyDelete() {
-        QVERIFY(!f->controller->addPool(poolFields(QStringLiteral("main"), QString()))); // every field is required
+        QVERIFY(
+            !f->controller->pools().addPool(poolFields(QStringLiteral("main"), QString()))); // every field is required
         QVERIFY(f->place->pools().poolList().isEmpty());
 
-        f->controller->openPoolSheet();
+        f->controller->pools().openPoolSheet();
         QVERIFY(f->ui.isSheetOpen(SheetId::poolSettings));
-        QVERIFY(f->controller->addPool(poolFields(QStringLiteral("main"))));
+        QVERIFY(f->controller->pools().addPool(poolFields(QStringLiteral("main"))));
         QVERIFY(!f->ui.isSheetOpen(SheetId::poolSettings));
         QCOMPARE(f->place->pools().poolList().size(), 1);
         const PoolModel first = f->place->pools().poolList().first();
         QCOMPARE(first.password, std::optional<QString>(QStringLiteral("p4ss-word")));
 
-        f->controller->openPoolSheet(first);
-        QCOMPARE(f->controller->editingPool(), std::optional<PoolModel>(first));
+        f->controller->pools().openPoolSheet(first);
+        QCOMPARE(f->controller->pools().editingPool(), std::optional<PoolModel>(first));
         PoolFields changed = poolFields(QStringLiteral("renamed"), QStringLiteral("n3w-pass"));
         changed.worker = QStringLiteral("acct.2");
-        QVERIFY(f->controller->editPool(first, changed));
+        QVERIFY(f->controller->pools().editPool(first, changed));
         const PoolModel edited = f->place->pools().poolList().first();
         QCOMPARE(edited.id, first.id);
         QCOMPARE(edited.name, first.name); // the name cannot change while editing
         QCOMPARE(edited.worker, std::optional<QString>(QStringLiteral("acct.2")));
         QCOMPARE(edited.password, std::optional<QString>(QStringLiteral("n3w-pass")));
 
-        f->controller->copyPool(edited);
+        f->controller->pools().copyPool(edited);
         QCOMPARE(f->place->pools().poolList().size(), 2);
         PoolModel copy = f->place->pools().poolList().last();
         QVERIFY(copy.id != edited.id);
@@ -85,10 +86,10 @@ private slots:
         QCOMPARE(copy, edited);
 
         f->ui.confirmAnswer = false;
-        f->controller->delPool(edited);
+        f->controller->pools().delPool(edited);
         QCOMPARE(f->place->pools().poolList().size(), 2);
         f->ui.confirmAnswer = true;
-        f->controller->delPool(edited);
+        f->controller->pools().delPool(edited);
         QCOMPARE(f->ui.confirmations.last(), qMakePair(QStringLiteral("确认删除"), QStringLiteral("确认删除矿池吗")));
         QCOMPARE(f->place->pools().poolList().size(), 1);
         const QString log = f->log();
@@ -123,15 +124,15 @@ private slots:
         }
         QVERIFY(!sendMessage.isEmpty());
 
-        f->controller->openPoolSheet();
-        QVERIFY(!f->controller->addPool(typed));
+        f->controller->pools().openPoolSheet();
+        QVERIFY(!f->controller->pools().addPool(typed));
         QVERIFY(f->place->pools().poolList().isEmpty());
         QCOMPARE(f->ui.calls.last(), QStringLiteral("alert:注意|") + sendMessage);
         QVERIFY(f->ui.isSheetOpen(SheetId::poolSettings)); // to correct and save again
 
-        QVERIFY(f->controller->addPool(poolFields(QStringLiteral("good"))));
+        QVERIFY(f->controller->pools().addPool(poolFields(QStringLiteral("good"))));
         const PoolModel stored = f->place->pools().poolList().first();
-        QVERIFY(!f->controller->editPool(stored, typed));
+        QVERIFY(!f->controller->pools().editPool(stored, typed));
         QCOMPARE(f->place->pools().poolList(), QList<PoolModel>{stored});
         QCOMPARE(f->ui.calls.last(), QStringLiteral("alert:注意|") + sendMessage);
     }
@@ -164,22 +165,22 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QFETCH(QString, description);
-        QVERIFY(f->controller->addPool(poolFields(QStringLiteral("main"))));
-        QVERIFY(f->controller->addPool(poolFields(QStringLiteral("backup"))));
-        f->controller->changeTempUnit(unit);
-        QCOMPARE(f->controller->selectedAttribute(), QStringLiteral("1"));
-        QCOMPARE(f->controller->selectedCondition(), QStringLiteral("4"));
+        QVERIFY(f->controller->pools().addPool(poolFields(QStringLiteral("main"))));
+        QVERIFY(f->controller->pools().addPool(poolFields(QStringLiteral("backup"))));
+        f->controller->general().changeTempUnit(unit);
+        QCOMPARE(f->controller->triggers().selectedAttribute(), QStringLiteral("1"));
+        QCOMPARE(f->controller->triggers().selectedCondition(), QStringLiteral("4"));
 
-        f->controller->openTriggerSheet();
-        f->controller->setSelectedAttribute(attribute);
-        f->controller->setSelectedCondition(QStringLiteral("1"));
-        f->controller->setSelectedPoolIndex(QStringLiteral("1"));
+        f->controller->triggers().openTriggerSheet();
+        f->controller->triggers().setSelectedAttribute(attribute);
+        f->controller->triggers().setSelectedCondition(QStringLiteral("1"));
+        f->controller->triggers().setSelectedPoolIndex(QStringLiteral("1"));
         if (attribute == QLatin1String("2"))
-            QCOMPARE(PcSettingController::triggerValueError(typed).has_value(), stored.isEmpty());
-        const bool saved = f->controller->doAddTrigger(typed);
+            QCOMPARE(TriggerSettingController::triggerValueError(typed).has_value(), stored.isEmpty());
+        const bool saved = f->controller->triggers().doAddTrigger(typed);
 
         QCOMPARE(saved, !stored.isEmpty());
-        const QList<TriggerModel> triggers = f->controller->visibleTriggers();
+        const QList<TriggerModel> triggers = f->controller->triggers().visibleTriggers();
         QCOMPARE(triggers.size(), saved ? 1 : 0);
         QCOMPARE(f->ui.isSheetOpen(SheetId::triggerSheet), !saved);
         if (!saved)
@@ -188,42 +189,42 @@ private slots:
         QCOMPARE(trigger.placeId, std::optional<QString>(f->currentFarm().id));
         QCOMPARE(trigger.triggerValue, std::optional<QString>(stored));
         QCOMPARE(trigger.enable, std::optional<bool>(true));
-        QCOMPARE(f->controller->triggerDescription(trigger), description);
+        QCOMPARE(f->controller->triggers().triggerDescription(trigger), description);
         // The next sheet opens as a fresh one: Pool and Not equal, never Pool with a temperature comparison.
-        QCOMPARE(f->controller->selectedAttribute(), QStringLiteral("1"));
-        QCOMPARE(f->controller->selectedCondition(), QStringLiteral("4"));
-        QCOMPARE(f->controller->selectedPoolIndex(), QStringLiteral("0"));
+        QCOMPARE(f->controller->triggers().selectedAttribute(), QStringLiteral("1"));
+        QCOMPARE(f->controller->triggers().selectedCondition(), QStringLiteral("4"));
+        QCOMPARE(f->controller->triggers().selectedPoolIndex(), QStringLiteral("0"));
     }
 
     void aTemperatureReadsInTheUnitOfTheMoment() {
-        f->controller->changeTempUnit(2);
-        f->controller->setSelectedAttribute(QStringLiteral("2"));
-        QVERIFY(f->controller->doAddTrigger(QStringLiteral("104")));
-        const TriggerModel trigger = f->controller->visibleTriggers().first();
+        f->controller->general().changeTempUnit(2);
+        f->controller->triggers().setSelectedAttribute(QStringLiteral("2"));
+        QVERIFY(f->controller->triggers().doAddTrigger(QStringLiteral("104")));
+        const TriggerModel trigger = f->controller->triggers().visibleTriggers().first();
         QVERIFY(f->log().contains(QStringLiteral("[doAddTrigger]华氏度转换摄氏度，原值为:104,转换后的值为:40.00")));
-        f->controller->changeTempUnit(1);
-        QVERIFY(f->controller->triggerDescription(trigger).endsWith(QStringLiteral(" 40.00 °C")));
+        f->controller->general().changeTempUnit(1);
+        QVERIFY(f->controller->triggers().triggerDescription(trigger).endsWith(QStringLiteral(" 40.00 °C")));
     }
 
     void triggersNeedAFarmAndAPoolAndAreDeletedAfterConfirmation() {
         // No pool profile: a pool trigger cannot name one.
-        QVERIFY(!f->controller->doAddTrigger(QString()));
+        QVERIFY(!f->controller->triggers().doAddTrigger(QString()));
         QVERIFY(f->place->triggers().triggerList().isEmpty());
         QVERIFY(f->ui.calls.last().startsWith(QStringLiteral("alert:注意|")));
 
-        f->controller->setSelectedAttribute(QStringLiteral("2"));
-        QVERIFY(f->controller->doAddTrigger(QStringLiteral("30")));
+        f->controller->triggers().setSelectedAttribute(QStringLiteral("2"));
+        QVERIFY(f->controller->triggers().doAddTrigger(QStringLiteral("30")));
         const TriggerModel trigger = f->place->triggers().triggerList().first();
-        f->controller->doEnableTrigger(trigger, false);
+        f->controller->triggers().doEnableTrigger(trigger, false);
         QCOMPARE(f->place->triggers().triggerList().first().enable, std::optional<bool>(false));
         f->ui.confirmAnswer = true;
-        f->controller->doDelTrigger(trigger);
+        f->controller->triggers().doDelTrigger(trigger);
         QCOMPARE(f->ui.confirmations.last().second, QStringLiteral("确认删除触发器吗"));
         QVERIFY(f->place->triggers().triggerList().isEmpty());
 
-        f->controller->delPlace(f->currentFarm());
+        f->controller->farms().delPlace(f->currentFarm());
         f->ui.calls.clear();
-        QVERIFY(!f->controller->doAddTrigger(QStringLiteral("30")));
+        QVERIFY(!f->controller->triggers().doAddTrigger(QStringLiteral("30")));
         QCOMPARE(f->ui.calls, QStringList{QStringLiteral("alert:注意|请先选择一个场地")});
     }
 
@@ -248,7 +249,7 @@ private slots:
         else if (minutesAgo != -1)
             storeMachine(minutesAgo);
         f->ui.calls.clear();
-        f->controller->openScheduleSheet();
+        f->controller->schedules().openScheduleSheet();
         QCOMPARE(f->ui.calls, QStringList{expected});
     }
 
@@ -285,10 +286,10 @@ private slots:
         QFETCH(int, stored);
         QFETCH(QStringList, repeat);
         f->ui.open << QString(SheetId::scheduleSheet);
-        const bool saved = f->controller->scheduleCheckAndSave(draft(hour, minute, days, count));
+        const bool saved = f->controller->schedules().scheduleCheckAndSave(draft(hour, minute, days, count));
         QCOMPARE(saved, !code.isEmpty());
         QCOMPARE(f->ui.isSheetOpen(SheetId::scheduleSheet), !saved);
-        const QList<ScheduleModel> schedules = f->controller->visibleSchedules();
+        const QList<ScheduleModel> schedules = f->controller->schedules().visibleSchedules();
         QCOMPARE(schedules.size(), saved ? 1 : 0);
         if (days.isEmpty())
             QCOMPARE(f->ui.calls, QStringList{QStringLiteral("alert:提示|请选择星期")});
@@ -302,14 +303,14 @@ private slots:
         QCOMPARE(schedule.time,
                  std::optional<QString>(
                      QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'))));
-        QCOMPARE(PcSettingController::repeatKeys(schedule), repeat);
+        QCOMPARE(ScheduleSettingController::repeatKeys(schedule), repeat);
         QCOMPARE(f->jobs.started, QStringList{*schedule.id});
         QCOMPARE(f->ui.calls, (QStringList{"loading", "success:", "close:schedule_sheet", "dismiss"}));
     }
 
     void aScheduleWhoseJobDidNotStartIsAnErrorButStaysStored() {
         f->jobs.refuse = true;
-        QVERIFY(!f->controller->scheduleCheckAndSave(draft(8, 30, {"1"}, "3")));
+        QVERIFY(!f->controller->schedules().scheduleCheckAndSave(draft(8, 30, {"1"}, "3")));
         QCOMPARE(f->place->schedules().scheduleList().size(), 1);
         QVERIFY(f->ui.calls.contains(QStringLiteral("error:调度任务未启动")));
         QVERIFY(!f->ui.calls.contains(QStringLiteral("success:")));
@@ -319,17 +320,17 @@ private slots:
     void schedulesOfTheChosenFarmAreSwitchedAndDeletedThere() {
         const Place north = f->addFarm(QStringLiteral("north"), QStringLiteral("North"));
         f->controller->switchTmpPlace(north.id);
-        QVERIFY(f->controller->scheduleCheckAndSave(draft(6, 0, {"1"}, "5")));
-        QCOMPARE(f->controller->visibleSchedules().size(), 1);
-        QCOMPARE(f->controller->visibleSchedules().first().placeId, std::optional<QString>(north.id));
+        QVERIFY(f->controller->schedules().scheduleCheckAndSave(draft(6, 0, {"1"}, "5")));
+        QCOMPARE(f->controller->schedules().visibleSchedules().size(), 1);
+        QCOMPARE(f->controller->schedules().visibleSchedules().first().placeId, std::optional<QString>(north.id));
         QVERIFY(f->place->schedules().currPlaceScheduleList().isEmpty());
 
-        const ScheduleModel schedule = f->controller->visibleSchedules().first();
-        f->controller->doEnableSchedule(schedule, false);
-        QCOMPARE(f->controller->visibleSchedules().first().enable, std::optional<bool>(false));
-        f->controller->doDelSchedule(schedule);
+        const ScheduleModel schedule = f->controller->schedules().visibleSchedules().first();
+        f->controller->schedules().doEnableSchedule(schedule, false);
+        QCOMPARE(f->controller->schedules().visibleSchedules().first().enable, std::optional<bool>(false));
+        f->controller->schedules().doDelSchedule(schedule);
         QCOMPARE(f->ui.confirmations.last().second, QStringLiteral("确认删除调度器吗"));
-        QVERIFY(f->controller->visibleSchedules().isEmpty());
+        QVERIFY(f->controller->schedules().visibleSchedules().isEmpty());
     }
 };
 

@@ -45,19 +45,19 @@ GeneralSettingPage::GeneralSettingPage(PcSettingController &controller, QWidget 
 
     m_themeLabel = SettingWidgets::plainLabel(QString(), this);
     m_theme = dropdown();
-    for (const QString &name : PcSettingController::themeList())
+    for (const QString &name : GeneralSettingController::themeList())
         m_theme->addItem(name, name); // shown as written
     addRow(m_themeLabel, {m_theme});
 
     m_languageLabel = SettingWidgets::plainLabel(QString(), this);
     m_language = dropdown();
-    for (const auto &[code, label] : PcSettingController::languageList())
+    for (const auto &[code, label] : GeneralSettingController::languageList())
         m_language->addItem(label, code);
     addRow(m_languageLabel, {m_language});
 
     m_tempUnitLabel = SettingWidgets::plainLabel(QString(), this);
     m_tempUnit = dropdown();
-    for (const auto &[unit, label] : PcSettingController::tempUnitList())
+    for (const auto &[unit, label] : GeneralSettingController::tempUnitList())
         m_tempUnit->addItem(label, unit);
     addRow(m_tempUnitLabel, {m_tempUnit});
 
@@ -76,18 +76,18 @@ GeneralSettingPage::GeneralSettingPage(PcSettingController &controller, QWidget 
         labelRow->insertWidget(labelRow->indexOf(m_threadCountLabel) + 1, m_threadHelp);
 
     connect(m_autoScan, &QComboBox::activated, this,
-            [this](int index) { m_controller.changeAutoScan(m_autoScan->itemData(index).toInt()); });
-    connect(m_scanLoop, &ToggleSwitch::clicked, &m_controller, &PcSettingController::switchAutoScanLoop);
+            [this](int index) { m_controller.general().changeAutoScan(m_autoScan->itemData(index).toInt()); });
+    connect(m_scanLoop, &ToggleSwitch::clicked, &m_controller.general(), &GeneralSettingController::switchAutoScanLoop);
     connect(m_threadCount, &QComboBox::activated, this,
-            [this](int index) { m_controller.changeThreadCount(m_threadCount->itemData(index).toInt()); });
+            [this](int index) { m_controller.general().changeThreadCount(m_threadCount->itemData(index).toInt()); });
     connect(m_theme, &QComboBox::activated, this,
-            [this](int index) { m_controller.changeTheme(m_theme->itemData(index).toString()); });
+            [this](int index) { m_controller.general().changeTheme(m_theme->itemData(index).toString()); });
     connect(m_language, &QComboBox::activated, this,
-            [this](int index) { m_controller.changeLanguage(m_language->itemData(index).toString()); });
+            [this](int index) { m_controller.general().changeLanguage(m_language->itemData(index).toString()); });
     connect(m_tempUnit, &QComboBox::activated, this,
-            [this](int index) { m_controller.changeTempUnit(m_tempUnit->itemData(index).toInt()); });
-    connect(m_logPath, &QPushButton::clicked, &m_controller, &PcSettingController::openLogFolder);
-    connect(m_stopLog, &QPushButton::clicked, &m_controller, &PcSettingController::stopMonitorLog);
+            [this](int index) { m_controller.general().changeTempUnit(m_tempUnit->itemData(index).toInt()); });
+    connect(m_logPath, &QPushButton::clicked, &m_controller.general(), &GeneralSettingController::openLogFolder);
+    connect(m_stopLog, &QPushButton::clicked, &m_controller.general(), &GeneralSettingController::stopMonitorLog);
 }
 
 QComboBox *GeneralSettingPage::dropdown() {
@@ -143,11 +143,11 @@ void GeneralSettingPage::load() {
     {
         const QSignalBlocker quiet(m_autoScan);
         m_autoScan->clear();
-        for (int minutes : m_controller.autoScanList())
+        for (int minutes : m_controller.general().autoScanList())
             m_autoScan->addItem(QString::number(minutes), minutes);
     }
-    SettingWidgets::selectData(m_autoScan, m_controller.autoScanSelectedValue());
-    const bool loopOn = m_controller.enableScanLoop();
+    SettingWidgets::selectData(m_autoScan, m_controller.general().autoScanSelectedValue());
+    const bool loopOn = m_controller.general().enableScanLoop();
     m_autoScan->setEnabled(!loopOn); // the interval is fixed while the loop runs
     m_scanLoop->setChecked(loopOn);
     m_scanLoop->setToolTip(tr_(loopOn ? QStringLiteral("启用") : QStringLiteral("禁用")));
@@ -156,15 +156,15 @@ void GeneralSettingPage::load() {
     {
         const QSignalBlocker quiet(m_threadCount);
         m_threadCount->clear();
-        for (int count : m_controller.threadCountList())
+        for (int count : m_controller.general().threadCountList())
             m_threadCount->addItem(QString::number(count), count);
     }
-    SettingWidgets::selectData(m_threadCount, m_controller.threadCountSelectedValue());
-    SettingWidgets::selectData(m_theme, m_controller.themeMode());
-    SettingWidgets::selectData(m_language, m_controller.languageCode());
-    SettingWidgets::selectData(m_tempUnit, m_controller.tempUnit());
+    SettingWidgets::selectData(m_threadCount, m_controller.general().threadCountSelectedValue());
+    SettingWidgets::selectData(m_theme, m_controller.general().themeMode());
+    SettingWidgets::selectData(m_language, m_controller.general().languageCode());
+    SettingWidgets::selectData(m_tempUnit, m_controller.general().tempUnit());
 
-    m_stopLog->setVisible(m_controller.isMonitoring());
-    m_stopLog->setText(QString::number(int(m_controller.monitorProgress())) + QStringLiteral("% ") +
+    m_stopLog->setVisible(m_controller.general().isMonitoring());
+    m_stopLog->setText(QString::number(int(m_controller.general().monitorProgress())) + QStringLiteral("% ") +
                        tr_(QStringLiteral("停止日志")));
 }

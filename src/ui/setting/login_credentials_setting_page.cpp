@@ -26,7 +26,8 @@ LoginCredentialsSettingPage::LoginCredentialsSettingPage(PcSettingController &co
                                 {QStringLiteral("操作"), 1}},
                                this);
     layout->addWidget(m_table, 1);
-    connect(m_header, &SettingHeader::addPressed, &m_controller, &PcSettingController::openCredentialSheet);
+    connect(m_header, &SettingHeader::addPressed, &m_controller.credentials(),
+            &CredentialSettingController::openCredentialSheet);
 }
 
 QString LoginCredentialsSettingPage::titleKey() const {
@@ -41,7 +42,7 @@ void LoginCredentialsSettingPage::load() {
     m_header->load();
     m_table->retranslate();
     m_table->clearRows();
-    for (const LoginCredentialsModel &credentials : m_controller.loginCredentialsList()) {
+    for (const LoginCredentialsModel &credentials : m_controller.credentials().loginCredentialsList()) {
         const QString machineType = credentials.machineType.value_or(QString());
         const QString typeKey = HiConstant::valueOfKey(HiConstant::machineTypeListTxt(), machineType);
         auto *password = new ElidedLabel(SecretBox::mask(credentials.password.value_or(QString())));
@@ -51,6 +52,6 @@ void LoginCredentialsSettingPage::load() {
         m_table->addRow({new ElidedLabel(tr_(typeKey)), new ElidedLabel(credentials.username.value_or(QString())),
                          password, SettingWidgets::widgetRow({remove})});
         connect(remove, &QToolButton::clicked, this,
-                [this, machineType] { m_controller.doDelLoginCredentials(machineType); });
+                [this, machineType] { m_controller.credentials().doDelLoginCredentials(machineType); });
     }
 }

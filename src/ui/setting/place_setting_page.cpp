@@ -22,7 +22,7 @@ PlaceSettingPage::PlaceSettingPage(PcSettingController &controller, QWidget *par
     m_table =
         new SettingTable({{QStringLiteral("名称"), 1}, {QStringLiteral("描述"), 2}, {QStringLiteral("操作"), 1}}, this);
     layout->addWidget(m_table, 1);
-    connect(m_header, &SettingHeader::addPressed, &m_controller, &PcSettingController::openPlaceSheet);
+    connect(m_header, &SettingHeader::addPressed, &m_controller.farms(), &FarmSettingController::openPlaceSheet);
 }
 
 QString PlaceSettingPage::titleKey() const {
@@ -37,8 +37,8 @@ void PlaceSettingPage::load() {
     m_header->load();
     m_table->retranslate();
     m_table->clearRows();
-    const QString current = m_controller.currentPlaceId();
-    for (const Place &place : m_controller.placeList()) {
+    const QString current = m_controller.farms().currentPlaceId();
+    for (const Place &place : m_controller.farms().placeList()) {
         auto *check = new RoundCheck;
         check->setObjectName(QStringLiteral("currentCheck"));
         check->setChecked(place.id == current);
@@ -49,9 +49,9 @@ void PlaceSettingPage::load() {
         SettingTableRow *row = m_table->addRow({name, description, SettingWidgets::widgetRow({check, remove})});
         row->setPressable(true);
         const QString id = place.id;
-        const auto choose = [this, id] { m_controller.changeCurrentPlace(id); };
+        const auto choose = [this, id] { m_controller.farms().changeCurrentPlace(id); };
         connect(row, &SettingTableRow::pressed, this, choose);
         connect(check, &RoundCheck::clicked, this, choose);
-        connect(remove, &QToolButton::clicked, this, [this, place] { m_controller.delPlace(place); });
+        connect(remove, &QToolButton::clicked, this, [this, place] { m_controller.farms().delPlace(place); });
     }
 }

@@ -93,7 +93,7 @@ PoolSettingPage::PoolSettingPage(PcSettingController &controller, QWidget *paren
     list->setAutoFillBackground(false); // setWidget turned it on; the panel shows through
     layout->addWidget(scroll, 1);
 
-    connect(m_header, &SettingHeader::addPressed, this, [this] { m_controller.openPoolSheet(); });
+    connect(m_header, &SettingHeader::addPressed, this, [this] { m_controller.pools().openPoolSheet(); });
 }
 
 QString PoolSettingPage::titleKey() const {
@@ -112,12 +112,14 @@ void PoolSettingPage::load() {
         card->deleteLater(); // the press that asked for this redraw may still be running in it
     }
     m_cards.clear();
-    for (const PoolModel &profile : m_controller.poolList()) {
+    for (const PoolModel &profile : m_controller.pools().poolList()) {
         auto *card = new PoolProfileCard(profile, m_cardList->parentWidget());
         connect(card->editButton(), &QToolButton::clicked, this,
-                [this, profile] { m_controller.openPoolSheet(profile); });
-        connect(card->copyButton(), &QToolButton::clicked, this, [this, profile] { m_controller.copyPool(profile); });
-        connect(card->deleteButton(), &QToolButton::clicked, this, [this, profile] { m_controller.delPool(profile); });
+                [this, profile] { m_controller.pools().openPoolSheet(profile); });
+        connect(card->copyButton(), &QToolButton::clicked, this,
+                [this, profile] { m_controller.pools().copyPool(profile); });
+        connect(card->deleteButton(), &QToolButton::clicked, this,
+                [this, profile] { m_controller.pools().delPool(profile); });
         m_cardList->insertWidget(m_cardList->count() - 1, card);
         m_cards << card;
     }

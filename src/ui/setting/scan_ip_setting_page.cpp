@@ -27,7 +27,7 @@ ScanIpSettingPage::ScanIpSettingPage(PcSettingController &controller, QWidget *p
     m_table =
         new SettingTable({{QStringLiteral("网段"), 1}, {QStringLiteral("描述"), 2}, {QStringLiteral("操作"), 1}}, this);
     layout->addWidget(m_table, 1);
-    connect(m_header, &SettingHeader::addPressed, &m_controller, &PcSettingController::openSegmentSheet);
+    connect(m_header, &SettingHeader::addPressed, &m_controller.farms(), &FarmSettingController::openSegmentSheet);
 }
 
 QString ScanIpSettingPage::titleKey() const {
@@ -42,7 +42,7 @@ void ScanIpSettingPage::load() {
     m_header->load();
     m_table->retranslate();
     m_table->clearRows();
-    for (const Segment &segment : m_controller.visibleSegments()) {
+    for (const Segment &segment : m_controller.farms().visibleSegments()) {
         QLabel *range = SettingWidgets::plainLabel(segment.segment, nullptr);
         range->setObjectName(QStringLiteral("segmentText"));
         range->setTextInteractionFlags(Qt::TextSelectableByMouse); // the operator copies ranges from here
@@ -56,7 +56,7 @@ void ScanIpSettingPage::load() {
         m_table->addRow({range, description, SettingWidgets::widgetRow({enable, remove})});
         const QString text = segment.segment;
         connect(enable, &ToggleSwitch::clicked, this,
-                [this, text](bool flag) { m_controller.enableSegment(text, flag); });
-        connect(remove, &QToolButton::clicked, this, [this, text] { m_controller.doDelSegment(text); });
+                [this, text](bool flag) { m_controller.farms().enableSegment(text, flag); });
+        connect(remove, &QToolButton::clicked, this, [this, text] { m_controller.farms().doDelSegment(text); });
     }
 }

@@ -27,7 +27,8 @@ ScheduleSettingPage::ScheduleSettingPage(PcSettingController &controller, QWidge
                                 {QStringLiteral("操作"), 1}},
                                this);
     layout->addWidget(m_table, 1);
-    connect(m_header, &SettingHeader::addPressed, &m_controller, &PcSettingController::openScheduleSheet);
+    connect(m_header, &SettingHeader::addPressed, &m_controller.schedules(),
+            &ScheduleSettingController::openScheduleSheet);
 }
 
 QString ScheduleSettingPage::titleKey() const {
@@ -42,11 +43,11 @@ void ScheduleSettingPage::load() {
     m_header->load();
     m_table->retranslate();
     m_table->clearRows();
-    for (const ScheduleModel &schedule : m_controller.visibleSchedules()) {
+    for (const ScheduleModel &schedule : m_controller.schedules().visibleSchedules()) {
         const QString actionKey =
             HiConstant::valueOfKey(HiConstant::scheduleActionListTxt(), schedule.action.value_or(QString()));
         QStringList repeat;
-        for (const QString &key : PcSettingController::repeatKeys(schedule))
+        for (const QString &key : ScheduleSettingController::repeatKeys(schedule))
             repeat << tr_(key);
         auto *repeatLabel = new ElidedLabel(repeat.join(QStringLiteral(", ")));
         repeatLabel->setObjectName(QStringLiteral("repeatText"));
@@ -59,7 +60,8 @@ void ScheduleSettingPage::load() {
                          new ElidedLabel(schedule.count ? QString::number(*schedule.count) : QString()), repeatLabel,
                          SettingWidgets::widgetRow({enable, remove})});
         connect(enable, &ToggleSwitch::clicked, this,
-                [this, schedule](bool flag) { m_controller.doEnableSchedule(schedule, flag); });
-        connect(remove, &QToolButton::clicked, this, [this, schedule] { m_controller.doDelSchedule(schedule); });
+                [this, schedule](bool flag) { m_controller.schedules().doEnableSchedule(schedule, flag); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, schedule] { m_controller.schedules().doDelSchedule(schedule); });
     }
 }

@@ -43,10 +43,10 @@ void SettingHeader::load() {
         return;
     const QSignalBlocker quiet(m_farms);
     m_farms->clear();
-    for (const Place &place : m_controller->placeList())
+    for (const Place &place : m_controller->farms().placeList())
         m_farms->addItem(place.placeName, place.id);
     const QString chosen =
-        m_controller->tempPlaceId().isEmpty() ? m_controller->currentPlaceId() : m_controller->tempPlaceId();
+        m_controller->tempPlaceId().isEmpty() ? m_controller->farms().currentPlaceId() : m_controller->tempPlaceId();
     m_farms->setCurrentIndex(m_farms->findData(chosen));
     m_farms->setToolTip(m_farms->currentText());
 }

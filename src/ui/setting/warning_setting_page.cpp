@@ -23,7 +23,8 @@ WarningSettingPage::WarningSettingPage(PcSettingController &controller, QWidget 
     m_table = new SettingTable(
         {{QStringLiteral("属性"), 1}, {QStringLiteral("触发器"), 2}, {QStringLiteral("操作"), 1}}, this);
     layout->addWidget(m_table, 1);
-    connect(m_header, &SettingHeader::addPressed, &m_controller, &PcSettingController::openTriggerSheet);
+    connect(m_header, &SettingHeader::addPressed, &m_controller.triggers(),
+            &TriggerSettingController::openTriggerSheet);
 }
 
 QString WarningSettingPage::titleKey() const {
@@ -38,11 +39,11 @@ void WarningSettingPage::load() {
     m_header->load();
     m_table->retranslate();
     m_table->clearRows();
-    for (const TriggerModel &trigger : m_controller.visibleTriggers()) {
+    for (const TriggerModel &trigger : m_controller.triggers().visibleTriggers()) {
         const QString attributeKey =
             HiConstant::valueOfKey(HiConstant::triggerAttributeListTxt(), trigger.attribute.value_or(QString()));
         auto *attribute = new ElidedLabel(tr_(attributeKey));
-        auto *description = new ElidedLabel(m_controller.triggerDescription(trigger));
+        auto *description = new ElidedLabel(m_controller.triggers().triggerDescription(trigger));
         description->setObjectName(QStringLiteral("triggerDescription"));
         auto *enable = new ToggleSwitch(nullptr, 0.7);
         enable->setObjectName(QStringLiteral("enableSwitch"));
@@ -51,7 +52,8 @@ void WarningSettingPage::load() {
         remove->setObjectName(QStringLiteral("deleteButton"));
         m_table->addRow({attribute, description, SettingWidgets::widgetRow({enable, remove})});
         connect(enable, &ToggleSwitch::clicked, this,
-                [this, trigger](bool flag) { m_controller.doEnableTrigger(trigger, flag); });
-        connect(remove, &QToolButton::clicked, this, [this, trigger] { m_controller.doDelTrigger(trigger); });
+                [this, trigger](bool flag) { m_controller.triggers().doEnableTrigger(trigger, flag); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, trigger] { m_controller.triggers().doDelTrigger(trigger); });
     }
 }

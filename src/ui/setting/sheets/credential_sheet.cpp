@@ -40,8 +40,9 @@ CredentialSheet::CredentialSheet(PcSettingController &controller, QWidget *paren
     layout->addWidget(m_save, 0, Qt::AlignRight);
     setFocusProxy(m_username);
 
-    connect(m_machineType, &QComboBox::activated, this,
-            [this](int index) { m_controller.setCredentialMachineType(m_machineType->itemData(index).toString()); });
+    connect(m_machineType, &QComboBox::activated, this, [this](int index) {
+        m_controller.credentials().setCredentialMachineType(m_machineType->itemData(index).toString());
+    });
     connect(m_save, &QPushButton::clicked, this, &CredentialSheet::save);
     connect(&UiLanguage::instance(), &UiLanguage::changed, this, &CredentialSheet::retranslate);
     retranslate();
@@ -52,7 +53,7 @@ void CredentialSheet::save() {
     // empty fields, and closes the sheet once stored.
     m_username->validate();
     m_password->validate();
-    m_controller.doAddLoginCredentials(m_username->text(), m_password->text());
+    m_controller.credentials().doAddLoginCredentials(m_username->text(), m_password->text());
 }
 
 void CredentialSheet::retranslate() {
@@ -60,7 +61,7 @@ void CredentialSheet::retranslate() {
     const QList<KeyValueModel> &types = HiConstant::machineTypeListTxt();
     for (int i = 0; i < types.size(); ++i)
         m_machineType->setItemText(i, tr_(types[i].value.toString()));
-    SettingWidgets::selectData(m_machineType, m_controller.credentialMachineType());
+    SettingWidgets::selectData(m_machineType, m_controller.credentials().credentialMachineType());
     m_username->retranslate();
     m_password->retranslate();
     m_save->setText(tr_(QStringLiteral("保存")));

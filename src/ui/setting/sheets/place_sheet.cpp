@@ -35,7 +35,7 @@ PlaceSheet::PlaceSheet(PcSettingController &controller, QWidget *parent) : QWidg
 void PlaceSheet::save() {
     if (!m_name->validate())
         return;
-    m_controller.addPlace(m_name->text(), m_description->text()); // the controller closes the sheet once stored
+    m_controller.farms().addPlace(m_name->text(), m_description->text()); // the controller closes the sheet once stored
 }
 
 void PlaceSheet::retranslate() {

@@ -30,7 +30,7 @@ PoolSheet::PoolSheet(PcSettingController &controller, QWidget *parent) : QWidget
         layout->addWidget(field);
         m_fields << field;
     }
-    const std::optional<PoolModel> &editing = controller.editingPool();
+    const std::optional<PoolModel> &editing = controller.pools().editingPool();
     if (editing) {
         m_fields[Name]->setText(editing->name.value_or(QString()));
         m_fields[Worker]->setText(editing->worker.value_or(QString()));
@@ -61,15 +61,15 @@ void PoolSheet::save() {
         return;
     const PoolFields typed{m_fields[Name]->text(),  m_fields[Worker]->text(), m_fields[Pool1]->text(),
                            m_fields[Pool2]->text(), m_fields[Pool3]->text(),  m_fields[Password]->text()};
-    if (const std::optional<PoolModel> &editing = m_controller.editingPool())
-        m_controller.editPool(*editing, typed);
+    if (const std::optional<PoolModel> &editing = m_controller.pools().editingPool())
+        m_controller.pools().editPool(*editing, typed);
     else
-        m_controller.addPool(typed);
+        m_controller.pools().addPool(typed);
 }
 
 void PoolSheet::retranslate() {
     for (FormField *field : std::as_const(m_fields))
         field->retranslate();
     // "更改" is shown as written.
-    m_save->setText(m_controller.editingPool() ? QStringLiteral("更改") : tr_(QStringLiteral("保存")));
+    m_save->setText(m_controller.pools().editingPool() ? QStringLiteral("更改") : tr_(QStringLiteral("保存")));
 }

@@ -44,7 +44,7 @@ ScheduleSheet::ScheduleSheet(PcSettingController &controller, QWidget *parent)
     for (const KeyValueModel &entry : HiConstant::scheduleActionListTxt())
         m_action->addItem(QString(), entry.key);
     connect(m_action, &QComboBox::currentIndexChanged, this,
-            [this] { m_controller.changeScheduleAction(m_action->currentData().toString()); });
+            [this] { m_controller.schedules().changeScheduleAction(m_action->currentData().toString()); });
     actionRow->addWidget(m_actionLabel);
     actionRow->addWidget(m_action);
     actionRow->addStretch(1);
@@ -88,7 +88,7 @@ ScheduleSheet::ScheduleSheet(PcSettingController &controller, QWidget *parent)
     countRow->setSpacing(16);
     m_count = new FormField(QStringLiteral("操作机器数量"), FormField::Kind::Line, this);
     m_count->setObjectName(QStringLiteral("countField"));
-    m_count->setCheck(&PcSettingController::countError);
+    m_count->setCheck(&ScheduleSettingController::countError);
     countRow->addWidget(m_count, 2, Qt::AlignTop);
     auto *delayColumn = new QVBoxLayout;
     delayColumn->setSpacing(4);
@@ -112,7 +112,7 @@ ScheduleSheet::ScheduleSheet(PcSettingController &controller, QWidget *parent)
 
     connect(m_pickTime, &QPushButton::clicked, this, &ScheduleSheet::openTimePicker);
     connect(m_delay, &QComboBox::activated, this,
-            [this](int index) { m_controller.changeThreadDelay(m_delay->itemData(index).toDouble()); });
+            [this](int index) { m_controller.schedules().changeThreadDelay(m_delay->itemData(index).toDouble()); });
     connect(m_save, &QPushButton::clicked, this, &ScheduleSheet::save);
     connect(&controller, &PcSettingController::regionChanged, this, [this](const QString &region) {
         if (region == ViewRegion::scheduleSetting)
@@ -152,7 +152,7 @@ void ScheduleSheet::save() {
         if (chip->isChecked())
             draft.weekdays << chip->property("weekday").toString();
     draft.countText = m_count->text();
-    m_controller.scheduleCheckAndSave(draft); // the controller closes the sheet once stored
+    m_controller.schedules().scheduleCheckAndSave(draft); // the controller closes the sheet once stored
 }
 
 void ScheduleSheet::redraw() {
@@ -160,9 +160,9 @@ void ScheduleSheet::redraw() {
     m_farm->setText(tr_(QStringLiteral("场地")) + QStringLiteral(": ") + (farm ? farm->placeName : QString()));
     const QSignalBlocker quiet(m_delay);
     m_delay->clear();
-    for (double seconds : m_controller.threadDelayList())
+    for (double seconds : m_controller.schedules().threadDelayList())
         m_delay->addItem(QString::number(seconds) + QStringLiteral("s"), seconds);
-    m_delay->setCurrentIndex(m_delay->findData(m_controller.threadDelay()));
+    m_delay->setCurrentIndex(m_delay->findData(m_controller.schedules().threadDelay()));
 }
 
 void ScheduleSheet::retranslate() {

@@ -23,7 +23,7 @@ SegmentSheet::SegmentSheet(PcSettingController &controller, QWidget *parent)
     m_segment = new FormField(QStringLiteral("网段"), FormField::Kind::Line, this);
     m_segment->setObjectName(QStringLiteral("segmentField"));
     m_segment->setRequired(true);
-    m_segment->setCheck(&PcSettingController::segmentError);
+    m_segment->setCheck(&FarmSettingController::segmentError);
     layout->addWidget(m_segment);
     m_description = new FormField(QStringLiteral("描述"), FormField::Kind::Line, this);
     m_description->setObjectName(QStringLiteral("segmentDescriptionField"));
@@ -49,11 +49,11 @@ void SegmentSheet::save() {
     // With no farm to add to the controller says so first; otherwise a bad range is told under the field.
     if (!m_segment->validate() && m_controller.targetPlace())
         return;
-    m_controller.doAddSegment(m_segment->text(), m_description->text());
+    m_controller.farms().doAddSegment(m_segment->text(), m_description->text());
 }
 
 void SegmentSheet::retranslate() {
-    m_farm->setText(m_controller.segmentSheetTitleFarm());
+    m_farm->setText(m_controller.farms().segmentSheetTitleFarm());
     m_segment->retranslate();
     m_description->retranslate();
     m_save->setText(tr_(QStringLiteral("保存")));

@@ -38,7 +38,7 @@ void registerAll(QtUiPort &ui, PcSettingController &controller) {
                               {QSize(460, 400), QSize(560, 520)},
                               [settings, port] {
                                   port->closeSheet(SheetId::loginCredentialsSettings);
-                                  settings->setCredentialMachineType(QStringLiteral("1"));
+                                  settings->credentials().setCredentialMachineType(QStringLiteral("1"));
                               }};
          }},
         {SheetId::poolSettings,
@@ -57,7 +57,7 @@ void registerAll(QtUiPort &ui, PcSettingController &controller) {
                               {QSize(480, 360), QSize(600, 480)},
                               [settings, port] {
                                   port->closeSheet(SheetId::triggerSheet);
-                                  settings->resetTriggerChoices();
+                                  settings->triggers().resetTriggerChoices();
                               }};
          }},
         {SheetId::scheduleSheet,

@@ -70,7 +70,7 @@ TriggerSheet::TriggerSheet(PcSettingController &controller, QWidget *parent)
     grid->addWidget(m_pool, 3, 1);
     m_temperature = new FormField(QString(), FormField::Kind::Line, this);
     m_temperature->setObjectName(QStringLiteral("temperatureField"));
-    m_temperature->setCheck(&PcSettingController::triggerValueError);
+    m_temperature->setCheck(&TriggerSettingController::triggerValueError);
     grid->addWidget(m_temperature, 2, 1, 3, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -81,12 +81,14 @@ TriggerSheet::TriggerSheet(PcSettingController &controller, QWidget *parent)
     m_save->setMinimumWidth(120);
     layout->addWidget(m_save, 0, Qt::AlignRight);
 
-    connect(m_attribute, &QComboBox::activated, this,
-            [this](int index) { m_controller.setSelectedAttribute(m_attribute->itemData(index).toString()); });
-    connect(m_condition, &QComboBox::activated, this,
-            [this](int index) { m_controller.setSelectedCondition(m_condition->itemData(index).toString()); });
+    connect(m_attribute, &QComboBox::activated, this, [this](int index) {
+        m_controller.triggers().setSelectedAttribute(m_attribute->itemData(index).toString());
+    });
+    connect(m_condition, &QComboBox::activated, this, [this](int index) {
+        m_controller.triggers().setSelectedCondition(m_condition->itemData(index).toString());
+    });
     connect(m_pool, &QComboBox::activated, this,
-            [this](int index) { m_controller.setSelectedPoolIndex(m_pool->itemData(index).toString()); });
+            [this](int index) { m_controller.triggers().setSelectedPoolIndex(m_pool->itemData(index).toString()); });
     connect(m_save, &QPushButton::clicked, this, &TriggerSheet::save);
     connect(&controller, &PcSettingController::regionChanged, this, [this](const QString &region) {
         if (region == ViewRegion::triggerSheetPage || region == ViewRegion::warningSetting)
@@ -99,27 +101,27 @@ TriggerSheet::TriggerSheet(PcSettingController &controller, QWidget *parent)
 void TriggerSheet::save() {
     if (!m_temperature->isHidden())
         m_temperature->validate(); // the message under the field; the controller refuses the value itself
-    m_controller.doAddTrigger(m_temperature->text()); // and closes the sheet once stored
+    m_controller.triggers().doAddTrigger(m_temperature->text()); // and closes the sheet once stored
 }
 
 void TriggerSheet::redraw() {
     const std::optional<Place> farm = m_controller.targetPlace();
     m_farm->setText(tr_(QStringLiteral("场地")) + QStringLiteral(": ") + (farm ? farm->placeName : QString()));
-    SettingWidgets::selectData(m_attribute, m_controller.selectedAttribute());
-    SettingWidgets::selectData(m_condition, m_controller.selectedCondition());
+    SettingWidgets::selectData(m_attribute, m_controller.triggers().selectedAttribute());
+    SettingWidgets::selectData(m_condition, m_controller.triggers().selectedCondition());
     {
         // The pool profiles by name, each standing for its position in the list.
         const QSignalBlocker quiet(m_pool);
         m_pool->clear();
-        const QList<PoolModel> pools = m_controller.poolList();
+        const QList<PoolModel> pools = m_controller.pools().poolList();
         for (int i = 0; i < pools.size(); ++i)
             m_pool->addItem(pools[i].name.value_or(QString()), QString::number(i));
-        m_pool->setCurrentIndex(m_pool->findData(m_controller.selectedPoolIndex()));
+        m_pool->setCurrentIndex(m_pool->findData(m_controller.triggers().selectedPoolIndex()));
     }
-    const QString attribute = m_controller.selectedAttribute();
+    const QString attribute = m_controller.triggers().selectedAttribute();
     m_pool->setVisible(attribute == poolAttribute);
     m_temperature->setVisible(attribute == temperatureAttribute);
-    m_temperature->setSuffix(m_controller.getTempUnit());
+    m_temperature->setSuffix(m_controller.general().getTempUnit());
 }
 
 void TriggerSheet::retranslate() {
