@@ -231,7 +231,11 @@ private slots:
         PlaceService *s = m_service.get();
         const Place north = farm(QStringLiteral("n1"), QStringLiteral("North"));
         s->doAddPlace(north);
+        QSignalSpy current(s, &PlaceService::currentPlaceChanged);
         s->changeCurrentPlace(north.id);
+        s->changeCurrentPlace(north.id); // the same farm again is no change
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(current.first().first().toString(), north.id);
         QVERIFY(logText().contains(QStringLiteral("placeId = n1  place = Place{id: n1, placeName: North, "
                                                   "placeDesc: null}")));
         QCOMPARE(restart()->currentPlaceId(), north.id);

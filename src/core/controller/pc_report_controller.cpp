@@ -10,7 +10,8 @@
 PcReportController::PcReportController(Services services, QObject *parent) : QObject(parent), m_services(services) {
     ServiceRegistry::put(this);
     if (m_services.place)
-        connect(m_services.place, &PlaceService::placesChanged, this, &PcReportController::onPlacesChanged);
+        // A rename or a new farm leaves the machines as they are; only another current farm changes the report.
+        connect(m_services.place, &PlaceService::currentPlaceChanged, this, &PcReportController::refresh);
     if (m_services.scanner)
         connect(m_services.scanner, &ScanCoordinator::scanFinished, this, &PcReportController::refresh);
 }
@@ -41,9 +42,3 @@ void PcReportController::refresh() {
     emit reportChanged();
 }
 
-void PcReportController::onPlacesChanged() {
-    // A rename or a new farm leaves the machines as they are; only another current farm changes the report.
-    const QString placeId = m_services.place ? m_services.place->currentPlaceId() : QString();
-    if (placeId != m_placeId)
-        refresh();
-}

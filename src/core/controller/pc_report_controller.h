@@ -40,8 +40,6 @@ signals:
     void reportChanged();
 
 private:
-    void onPlacesChanged();
-
     Services m_services;
     QString m_placeId;
     QList<double> m_powers;

@@ -152,8 +152,10 @@ void PlaceService::changeCurrentPlace(const QString &placeId) {
         writeDocument();
     });
     emit placesChanged();
-    m_announcedPlaceId = id;
-    emit currentPlaceChanged(id);
+    if (id != m_announcedPlaceId) {
+        m_announcedPlaceId = id;
+        emit currentPlaceChanged(id);
+    }
     emit segmentsChanged(); // the current farm's segments are others now
 }
 
