@@ -41,4 +41,3 @@ void PcReportController::refresh() {
     m_report = HashRateReport::fromPowers(m_powers);
     emit reportChanged();
 }
-
