@@ -70,8 +70,9 @@ public:
             throw std::invalid_argument("no job for " + id.toStdString());
         stopped << id;
     }
-    void stopAllJobs() override {}
+    void stopAllJobs() override { allStopped = true; }
     QStringList started, stopped;
+    bool allStopped = false;
 };
 
 // Changes the store as another process does: it reads the file, makes its change and renames a new file over the
@@ -398,6 +399,34 @@ private slots:
             *again->schedules().scheduleList().first().id); // the record's own id, gone once it is removed
         QCOMPARE(atStart.stopped, QStringList{QStringLiteral("s1")});
         QVERIFY(storedArray(CacheKey::scheduleSettingKey).isEmpty());
+    }
+
+    // One follower runs the jobs: a second one that starts following takes them over, or every run would go twice.
+    void aSecondFollowerTakesTheJobsOver() {
+        PlaceService *s = m_service.get();
+        s->schedules().addSchedule(schedule(QStringLiteral("s1"), s->currentPlaceId()));
+        FakeJobRunner first, second;
+        first.followSchedules(s->schedules());
+        second.followSchedules(s->schedules());
+        QVERIFY(first.allStopped);
+        QCOMPARE(s->schedules().jobFollower(), &second);
+        QCOMPARE(second.started, QStringList{QStringLiteral("s1")});
+        s->schedules().delSchedule(QStringLiteral("s1"));
+        QCOMPARE(second.stopped, QStringList{QStringLiteral("s1")});
+        QVERIFY(first.stopped.isEmpty());
+    }
+
+    // The value a scan or batch is given: what was set, within range, and the same after a new start.
+    void scanSettingsValueIsWhatWasSet() {
+        PlaceService *s = m_service.get();
+        QSignalSpy changed(&s->scan(), &ScanSettingsStore::scanSettingsChanged);
+        s->scan().changeAutoScanThreadCount(5000);
+        s->scan().changeInFlightAddresses(0);
+        s->scan().changeThreadDelay(2.0);
+        const ScanSettings expected{ScanSettingsStore::maximumThreadCount, 1, 2.0};
+        QCOMPARE(s->scan().scanSettings(), expected);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(restart()->scan().scanSettings(), expected);
     }
 
     void scanSettingsPersist() {
