@@ -1,4 +1,5 @@
 #include "engine/alert_evaluator.h"
+#include "engine/scan_block.h"
 #include "engine/scan_ingestion.h"
 #include "test_env.h"
 
@@ -87,6 +88,60 @@ private slots:
             {entry("127.0.0.1", {fixture("tessel_estats.txt"), "", "", ""})}, {"farm-1", &alerts});
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].execType, QStringLiteral("2"));
+    }
+
+    // A scan worker reads each address into its block: the census state it answered in that family, and its record
+    // when it is a miner of the family, the same record the block readers make.
+    void workerReadsEachAddressForTheCensus_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("overflowed");
+        QTest::addColumn<int>("state");
+        const int tessel = int(MinerFamily::Tessel);
+        const int antminer = int(MinerFamily::Antminer);
+        const QStringList none{"未响应"};
+        const QStringList tesselReplies{fixture("tessel_estats.txt"), fixture("tessel_version.json"),
+                                        fixture("tessel_pools.json"), fixture("tessel_ip_reply.txt")};
+        const QStringList antminerReplies{fixture("antminer_stats.json"), fixture("antminer_pools.json")};
+        QTest::newRow("silent") << tessel << none << false << false << int(AddressState::Silent);
+        QTest::newRow("refused") << antminer << none << true << false << int(AddressState::Refused);
+        QTest::newRow("past the reply cap") << tessel << none << false << true << int(AddressState::Unknown);
+        QTest::newRow("tessel miner") << tessel << tesselReplies << false << false << int(AddressState::Tessel);
+        QTest::newRow("antminer unit") << antminer << antminerReplies << false << false << int(AddressState::Antminer);
+        QTest::newRow("tessel in the antminer pass")
+            << antminer << QStringList{"{\"STATUS\":[{\"STATUS\":\"S\"}],\"STATS\":[]}", ""} << false << false
+            << int(AddressState::Unknown);
+        QTest::newRow("unreadable status") << tessel << QStringList{"STATUS=S,Msg=no rates here", "", "", ""} << false
+                                           << false << int(AddressState::Unknown);
+    }
+    void workerReadsEachAddressForTheCensus() {
+        QFETCH(int, family);
+        QFETCH(QStringList, values);
+        QFETCH(bool, refused);
+        QFETCH(bool, overflowed);
+        QFETCH(int, state);
+        const AlertEvaluator alerts({}, {});
+        const ScanIngestion::Context context{"farm-1", &alerts};
+        ScanBlock block{MinerFamily(family)};
+        ScanBlocks::add(block, {"127.0.2.1", values, refused, overflowed}, context);
+
+        QCOMPARE(block.answers.size(), 1);
+        QCOMPARE(block.answers[0].ip, QStringLiteral("127.0.2.1"));
+        QCOMPARE(int(block.answers[0].state), state);
+        const QStringList asText{entry("127.0.2.1", values)};
+        QList<MachineLogModel> expected = MinerFamily(family) == MinerFamily::Tessel
+                                              ? ScanIngestion::tesselRecords(asText, context)
+                                              : ScanIngestion::antminerRecords(asText, context);
+        QCOMPARE(block.records.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            expected[i].updateAt = block.records[i].updateAt; // the time each was read
+        QCOMPARE(block.records, expected);
+        // The block counts at least the text it was read from, so padded replies still go a few at a time.
+        qint64 textUnits = 9; // the address
+        for (const QString &value : values)
+            textUnits += value.size();
+        QVERIFY(block.bytes >= textUnits * 2);
     }
 };
 

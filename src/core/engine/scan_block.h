@@ -20,7 +20,9 @@ struct ScanAnswer {
 // order and the records of the miners among them, read in the worker, so that the main thread only stores and
 // counts.
 struct ScanBlock {
-    MinerFamily family = MinerFamily::Tessel;
+    explicit ScanBlock(MinerFamily of = MinerFamily::Tessel) : family(of) {}
+
+    MinerFamily family;
     QList<ScanAnswer> answers;
     QList<MachineLogModel> records;
     qint64 bytes = 0; // what the block holds or was read from, whichever is more, as ScanBlocks::add counts it

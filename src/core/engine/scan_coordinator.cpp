@@ -128,17 +128,19 @@ void ScanCoordinator::startWorkers(const QList<QList<ScanWorkers::Target>> &shar
             [this](const QVariant &payload) { handleBlock(payload.value<ScanBlock>()); });
     connect(raw, &MachineOperation::finished, this, &ScanCoordinator::workersFinished);
 
+    const ScanWorkers::Options options{m_timeoutMs,
+                                       ScanWorkers::windowPerWorker(inFlightAddresses, int(shards.size()))};
     // The workers read the records as the farm and its alert triggers are now.
-    const ScanWorkers::Options options{m_timeoutMs, ScanWorkers::windowPerWorker(inFlightAddresses, int(shards.size())),
-                                       m_services.place->currentPlaceId(),
+    const ScanWorkers::Reading reading{m_services.place->currentPlaceId(),
                                        m_services.place->triggers().currPlaceEnableTriggerList(),
                                        m_services.place->pools().poolList()};
     Logger::log(QStringLiteral("每个线程同时扫描 %1 个地址").arg(options.window));
     m_progressTicker.start();
     QList<WorkerPass::Routine> routines;
     for (const QList<ScanWorkers::Target> &shard : shards)
-        routines <<
-            [shard, options](const WorkerContext &context) { ScanWorkers::isolatePing(shard, context, options); };
+        routines << [shard, options, reading](const WorkerContext &context) {
+            ScanWorkers::isolatePing(shard, context, options, reading);
+        };
     if (!raw->start(m_scanTotal, routines)) {
         Logger::log(QStringLiteral("扫描线程启动失败"));
         emit problem(ScanProblem::WorkersNotStarted, QString());

@@ -39,7 +39,7 @@ struct FamilyReplies {
 
 // The block of one family that the worker is filling, and the next address of the shard it waits for.
 struct FamilyBlock {
-    explicit FamilyBlock(MinerFamily of) : family(of) { block.family = of; }
+    explicit FamilyBlock(MinerFamily of) : family(of), block(of) {}
 
     MinerFamily family;
     int cursor = 0;
@@ -67,9 +67,10 @@ struct AddressScan {
 
 class ShardScan {
 public:
-    ShardScan(const QList<Target> &addresses, const WorkerContext &context, const Options &options)
+    ShardScan(const QList<Target> &addresses, const WorkerContext &context, const Options &options,
+              const Reading &reading)
         : m_addresses(addresses), m_context(context), m_options(options), m_states(size_t(addresses.size())),
-          m_alerts(options.triggers, options.pools), m_reading{options.placeId, &m_alerts} {}
+          m_alerts(reading.triggers, reading.pools), m_reading{reading.placeId, &m_alerts} {}
 
     void run() {
         ExchangeLoop loop(m_context.stopEventFd());
@@ -235,9 +236,10 @@ QList<Target> targetsOf(const QList<ScanIpModel> &rows) {
     return targets;
 }
 
-void isolatePing(const QList<Target> &addresses, const WorkerContext &context, const Options &options) {
+void isolatePing(const QList<Target> &addresses, const WorkerContext &context, const Options &options,
+                 const Reading &reading) {
     try {
-        ShardScan(addresses, context, options).run();
+        ShardScan(addresses, context, options, reading).run();
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("扫描线程出现异常: ") + context.name() + QStringLiteral(", ") +
                     QString::fromUtf8(error.what()));

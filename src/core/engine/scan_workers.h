@@ -24,8 +24,11 @@ constexpr int kTimeoutMs = 5000;
 struct Options {
     int timeoutMs = kTimeoutMs; // per connect and per reply
     int window = 1;             // addresses of the shard in flight at once, counted from the oldest not yet sent
-    // What the records are read with: the farm they belong to, and its enabled alert triggers with the pool
-    // profiles they compare against, as they were when the scan started.
+};
+
+// What the records are read with: the farm they belong to, and its enabled alert triggers with the pool profiles
+// they compare against, as they were when the scan started.
+struct Reading {
     QString placeId;
     QList<TriggerModel> triggers;
     QList<PoolModel> pools;
@@ -43,7 +46,8 @@ QList<Target> targetsOf(const QList<ScanIpModel> &rows);
 
 // Tessel: "estats", then version, pools and ip replies (each or ""); "未响应" when the first is silent.
 // Antminer: stats, then pools; "未响应" when the first is silent.
-void isolatePing(const QList<Target> &addresses, const WorkerContext &context, const Options &options);
+void isolatePing(const QList<Target> &addresses, const WorkerContext &context, const Options &options,
+                 const Reading &reading = {});
 
 // The window of each of `workers` workers out of `totalWindow` addresses in flight, bounded by what the open-file
 // limit leaves for sockets (an address holds at most two at once, one per family).
