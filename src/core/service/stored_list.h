@@ -30,7 +30,7 @@ template <typename T> struct PlainJsonCodec {
 
 // A list of records kept as one JSON array under one settings key (pools, triggers, schedules): load, store, add,
 // delete and enable by id. Each change is stored at once; a store that fails throws and leaves the change in the
-// list, for the owner to put back (PlaceService::transact). A plain value: copying it copies the records.
+// list, for the owner to put back (SettingsSync::transact). A plain value: copying it copies the records.
 template <typename T, typename Codec = PlainJsonCodec<T>> class StoredList {
 public:
     // `logLabel` begins the log line written when a non-empty list is loaded ("矿池配置数据: ").
