@@ -13,7 +13,13 @@
 // /16 is served by several minersim processes, each on its own slice. The scanner runs with the program's defaults
 // (30 workers, 4,096 addresses in flight) in a fresh home per farm.
 //
-//   bench_scan_farm [--skip-baseline]
+// The scanning program's main thread is sampled while it runs (its CPU seconds from /proc), beside the whole
+// program's: the main thread only stores and counts what the workers read, and should stay well below one core.
+//
+//   bench_scan_farm [--skip-baseline] [--farms absent,refused,live] [--live-blocks N] [--cli PATH]
+//
+// --live-blocks scans only the first N /24s of the live farm (64: a /18), for a machine where a /16 takes too long;
+// --cli measures another build of rigwell-cli (an older one, for a before-and-after).
 #include "bench_env.h"
 #include "miner/tcp_utils.h"
 
@@ -29,6 +35,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +55,27 @@ constexpr int kCliLimitMs = 600000;
 // The live miners of the mostly absent /16: ten per /24, evenly spaced.
 const QList<int> kLiveHosts{12, 37, 62, 87, 112, 137, 162, 187, 212, 237};
 constexpr int kFarm22Live = 441;
+
+// CPU seconds (user + system) of a process's main thread so far; -1 once it has gone.
+double mainThreadCpuSeconds(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // Fields after the command name in parentheses: state is field 3, utime 14 and stime 15.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The first child of a process (the program /usr/bin/time runs), or 0.
+qint64 firstChild(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().trimmed().split(' ').value(0).toLongLong();
+}
 
 QString blockRange(int first, int last) {
     return kNetwork + QStringLiteral(".%1-%2").arg(first).arg(last);
@@ -121,8 +150,10 @@ public:
         m_env.insert("XDG_RUNTIME_DIR", m_dir.path() + "/runtime");
     }
 
-    // Runs the program (under /usr/bin/time -v when `measured`); the exit code, or -1 when it did not end.
-    int run(const QStringList &arguments, bool measured, QByteArray *out, QByteArray *err, double *wallMs) const {
+    // Runs the program (under /usr/bin/time -v when `measured`); the exit code, or -1 when it did not end. With
+    // `mainCpuS`, the program's main thread is sampled every 100 ms and its last reading given.
+    int run(const QStringList &arguments, bool measured, QByteArray *out, QByteArray *err, double *wallMs,
+            double *mainCpuS = nullptr) const {
         QProcess process;
         process.setProcessEnvironment(m_env);
         process.setWorkingDirectory(m_dir.path()); // the log file lands here
@@ -132,7 +163,17 @@ public:
             process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-v"), m_cli} + arguments);
         else
             process.start(m_cli, arguments);
-        const bool ended = process.waitForFinished(kCliLimitMs);
+        bool ended = false;
+        qint64 program = 0;
+        while (!ended && timer.elapsed() < kCliLimitMs) {
+            ended = process.waitForFinished(100);
+            if (!mainCpuS || ended)
+                continue;
+            if (program == 0)
+                program = measured ? firstChild(process.processId()) : process.processId();
+            if (const double cpu = program > 0 ? mainThreadCpuSeconds(program) : -1; cpu >= 0)
+                *mainCpuS = cpu;
+        }
         if (wallMs)
             *wallMs = bench::millisecondsOf(timer);
         if (!ended) {
@@ -177,7 +218,9 @@ double measureScan(const FarmHome &home, const QByteArray &prefix) {
     home.run({QStringLiteral("segment"), QStringLiteral("list")}, false, &out, &err, &startupMs);
 
     double wallMs = 0;
-    const int status = home.run({QStringLiteral("scan"), QStringLiteral("--json")}, true, &out, &err, &wallMs);
+    double mainCpuS = 0;
+    const int status =
+        home.run({QStringLiteral("scan"), QStringLiteral("--json")}, true, &out, &err, &wallMs, &mainCpuS);
     if (status != 0) {
         std::fprintf(stderr, "bench_scan_farm: %s scan failed (%d): %s\n", prefix.constData(), status,
                      err.right(2000).constData());
@@ -192,6 +235,8 @@ double measureScan(const FarmHome &home, const QByteArray &prefix) {
     figure("cli_startup_ms", startupMs, "ms", 0);
     figure("scan_user_s", timeField(err, "User time (seconds)"), "s", 2);
     figure("scan_sys_s", timeField(err, "System time (seconds)"), "s", 2);
+    figure("scan_main_thread_cpu_s", mainCpuS, "s", 2);
+    figure("scan_main_thread_cores", mainCpuS * 1000.0 / wallMs, "cores", 2);
     figure("scan_peak_mb", timeField(err, "Maximum resident set size (kbytes)") / 1024.0, "MB", 1);
     figure("found_tessel", states.value(QStringLiteral("tessel")).toInt(), "count", 0);
     figure("found_antminer", states.value(QStringLiteral("antminer")).toInt(), "count", 0);
@@ -336,19 +381,19 @@ bool refusedFarm(const QString &cli) {
     return measureScan(home, prefix) >= 0;
 }
 
-// Goal 3: a /16 of live miners.
-bool liveFarm(const QString &cli) {
-    const QByteArray prefix = "farm16_live";
+// Goal 3: a /16 of live miners (or its first `blocks` /24s).
+bool liveFarm(const QString &cli, int blocks) {
+    const QByteArray prefix = blocks == kBlocks ? QByteArray("farm16_live") : "live" + QByteArray::number(blocks * 256);
     SimGroup sims;
-    for (int first = 0; first < kBlocks; first += kSimBlocks)
+    for (int first = 0; first < blocks; first += kSimBlocks)
         sims.add(commonSimArguments(45 + first) +
                  QStringList{QStringLiteral("--latency"), kLatency, QStringLiteral("--segment"),
-                             blockRange(first, first + kSimBlocks - 1) + QStringLiteral(".0-255")});
-    bench::print((prefix + "_addresses").constData(), 65536, "count", 0);
+                             blockRange(first, qMin(first + kSimBlocks, blocks) - 1) + QStringLiteral(".0-255")});
+    bench::print((prefix + "_addresses").constData(), blocks * 256, "count", 0);
     if (!startFarm(sims, prefix))
         return false;
     FarmHome home(cli);
-    if (!home.addSegment(blockRange(0, kBlocks - 1) + QStringLiteral(".0-255")))
+    if (!home.addSegment(blockRange(0, blocks - 1) + QStringLiteral(".0-255")))
         return false;
     return measureScan(home, prefix) >= 0;
 }
@@ -360,11 +405,23 @@ int main(int argc, char **argv) {
     // The old design's 200 blocking exchanges, a socket each.
     bench::raiseOpenFileLimit(4096);
     QCoreApplication app(argc, argv);
-    const bool withBaseline = !app.arguments().contains(QStringLiteral("--skip-baseline"));
-    const QString cli = QCoreApplication::applicationDirPath() + kCliRelativePath;
+    const QStringList arguments = app.arguments();
+    const auto option = [&arguments](const char *name, const QString &fallback) {
+        const qsizetype at = arguments.indexOf(QString::fromLatin1(name));
+        return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : fallback;
+    };
+    const bool withBaseline = !arguments.contains(QStringLiteral("--skip-baseline"));
+    const QString cli = option("--cli", QCoreApplication::applicationDirPath() + kCliRelativePath);
+    const QStringList farms =
+        option("--farms", QStringLiteral("absent,refused,live")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int liveBlocks = qBound(1, option("--live-blocks", QString::number(kBlocks)).toInt(), kBlocks);
 
-    bool ok = mostlyAbsentFarm(cli, withBaseline);
-    ok = refusedFarm(cli) && ok;
-    ok = liveFarm(cli) && ok;
+    bool ok = true;
+    if (farms.contains(QStringLiteral("absent")))
+        ok = mostlyAbsentFarm(cli, withBaseline) && ok;
+    if (farms.contains(QStringLiteral("refused")))
+        ok = refusedFarm(cli) && ok;
+    if (farms.contains(QStringLiteral("live")))
+        ok = liveFarm(cli, liveBlocks) && ok;
     return ok ? 0 : 1;
 }
