@@ -70,7 +70,8 @@ PcHomeController::PcHomeController(Services services, QObject *parent)
         emit poolSettingsRequested();
     });
     if (m_services.place) {
-        connect(m_services.place, &PlaceService::placesChanged, this, &PcHomeController::onPlacesChanged);
+        connect(m_services.place, &PlaceService::placesChanged, this, &PcHomeController::farmChanged);
+        connect(m_services.place, &PlaceService::currentPlaceChanged, this, &PcHomeController::onCurrentPlaceChanged);
         connect(m_services.place, &PlaceService::segmentsChanged, this, &PcHomeController::farmChanged);
     }
 }
@@ -133,11 +134,9 @@ QString PcHomeController::workInProgress() const {
     return QString();
 }
 
-void PcHomeController::onPlacesChanged() {
-    emit farmChanged();
+void PcHomeController::onCurrentPlaceChanged(const QString &placeId) {
     // The table shows the current farm: another farm made current (on any screen or by the command line's
     // process) brings its machines, from page 1, with nothing of the last farm selected.
-    const QString placeId = m_services.place->currentPlaceId();
     if (placeId == m_shownPlaceId)
         return;
     m_shownPlaceId = placeId;

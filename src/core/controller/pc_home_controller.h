@@ -110,7 +110,7 @@ private:
     void reloadFirstPage();
     void reloadFirstPageNow();
     void onTableEmptied();
-    void onPlacesChanged();
+    void onCurrentPlaceChanged(const QString &placeId);
     void onScanEnded(int totalCount, const QString &error);
     void refreshLastCensus();
     // The census of the scan that ended, with the boards it found replaced.
