@@ -51,8 +51,7 @@ class TestCompactViewModels : public QObject {
 
     // The document as the settings store holds it now.
     static AppSettingModel storedDocument() {
-        HiConstant::forgetSettingConfig();
-        return HiConstant::getSettingConfig();
+        return HiConstant::readSettingConfig();
     }
 
     // A farm of its own, made current, with no segment yet.

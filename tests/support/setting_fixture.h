@@ -63,7 +63,6 @@ struct SettingFixture {
         addresses = std::make_unique<ScanIpDao>(db);
         logins = std::make_unique<LoginCredentialsDao>(db);
         scanStates = std::make_unique<ScanStateDao>(db);
-        HiConstant::forgetSettingConfig();
         place = std::make_unique<PlaceService>(addresses.get());
         place->init();
         jobs.followSchedules(place->schedules());

@@ -44,7 +44,6 @@ private slots:
 
         // Pool passwords (settings store).
         ScanIpDao addresses(HiDBManager::openAt(QStringLiteral("keys.db")));
-        HiConstant::forgetSettingConfig();
         PlaceService places(&addresses);
         places.init();
         const PoolModel pool{QStringLiteral("p1"),

@@ -19,7 +19,6 @@ void clearStore() {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Rigwell"), QStringLiteral("rigwell"));
     store.clear();
     store.sync();
-    HiConstant::forgetSettingConfig();
 }
 
 // What a second program start would read from disk.
@@ -84,7 +83,7 @@ private slots:
     }
 
     void firstStartWritesOneCurrentFarm() {
-        const AppSettingModel &document = HiConstant::getSettingConfig();
+        const AppSettingModel document = HiConstant::readSettingConfig();
         QVERIFY(document.placeList);
         QCOMPARE(document.placeList->size(), 1);
         const Place farm = document.placeList->first();
@@ -105,27 +104,25 @@ private slots:
     }
 
     void secondStartKeepsTheFarmId() {
-        const QString firstId = HiConstant::getSettingConfig().currentPlace->id;
-        HiConstant::forgetSettingConfig(); // what a new process would see
+        const QString firstId = HiConstant::readSettingConfig().currentPlace->id;
         QFile::remove(QStringLiteral("log_file1.txt"));
-        const AppSettingModel &again = HiConstant::getSettingConfig();
+        const AppSettingModel again = HiConstant::readSettingConfig();
         QCOMPARE(again.currentPlace->id, firstId);
         QCOMPARE(again.placeList->first().id, firstId);
         QVERIFY(logText().contains(QStringLiteral("初始化AppSettingModel {")));
         QVERIFY(!logText().contains(QStringLiteral("设定AppSetting的值")));
     }
 
-    void keptDocumentIsNotReplacedBySaves() {
-        const AppSettingModel &kept = HiConstant::getSettingConfig();
-        const QString farmId = kept.currentPlace->id;
-        AppSettingModel changed = kept;
+    // No copy of the document outlives a save: the next read is what the store holds, so a change another
+    // process saved is never hidden behind an older copy.
+    void aSavedDocumentIsWhatTheNextReadSees() {
+        const AppSettingModel before = HiConstant::readSettingConfig();
+        const QString farmId = before.currentPlace->id;
+        AppSettingModel changed = before;
         changed.placeList->append(Place{QStringLiteral("b"), QStringLiteral("Second"), QStringLiteral("d")});
         HiConstant::setSettingConfig(changed);
-        QCOMPARE(HiConstant::getSettingConfig().placeList->size(), 1);
-        QCOMPARE(&HiConstant::getSettingConfig(), &kept);
-        HiConstant::forgetSettingConfig();
-        QCOMPARE(HiConstant::getSettingConfig().placeList->size(), 2);
-        QCOMPARE(HiConstant::getSettingConfig().currentPlace->id, farmId);
+        QCOMPARE(HiConstant::readSettingConfig().placeList->size(), 2);
+        QCOMPARE(HiConstant::readSettingConfig().currentPlace->id, farmId);
     }
 
     void unreadableDocumentStopsWithoutOverwriting_data() {
@@ -138,7 +135,7 @@ private slots:
         QFETCH(QString, stored);
         HiCache::getInstance()->setString(CacheKey::settingKey, stored);
         try {
-            HiConstant::getSettingConfig();
+            HiConstant::readSettingConfig();
             QFAIL("an unreadable settings document must not load");
         } catch (const SettingsFormatError &e) {
             QVERIFY(e.message().contains(QStringLiteral("\"setting_key_\"")));

@@ -125,7 +125,6 @@ class TestPlaceService : public QObject {
 
     // A new program start on the same store and database.
     PlaceService *restart() {
-        HiConstant::forgetSettingConfig();
         m_service = std::make_unique<PlaceService>(m_dao.get());
         m_service->init();
         return m_service.get();

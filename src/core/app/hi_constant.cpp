@@ -7,14 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QUuid>
-#include <optional>
 
 namespace {
-
-std::optional<AppSettingModel> &keptDocument() {
-    static std::optional<AppSettingModel> document;
-    return document;
-}
 
 AppSettingModel firstStartDocument() {
     // The default farm keeps the dashes of its UUID; farms added later use the dashless form.
@@ -63,13 +57,6 @@ AppSettingModel readSettingConfig() {
     return parseStoredDocument(*stored);
 }
 
-const AppSettingModel &getSettingConfig() {
-    std::optional<AppSettingModel> &kept = keptDocument();
-    if (!kept)
-        kept = readSettingConfig();
-    return *kept;
-}
-
 AppSettingModel parseSettingConfig(const QString &text) {
     return parseStoredDocument(text);
 }
@@ -78,10 +65,6 @@ void setSettingConfig(const AppSettingModel &document) {
     const QString text = document.toJsonText();
     Logger::log(QStringLiteral("设定AppSetting的值: ") + text);
     AppSettings::settingDocument.set(text);
-}
-
-void forgetSettingConfig() {
-    keptDocument().reset();
 }
 
 const QList<KeyValueModel> &languageDropdownItems() {

@@ -12,16 +12,13 @@
 namespace HiConstant {
 
 // The settings document as stored under "setting_key_" now; a first start writes one farm "My Farm" that is
-// current. Throws SettingsFormatError when the stored text is not a JSON object.
+// current. Throws SettingsFormatError when the stored text is not a JSON object. Nothing is kept here: the farms'
+// service holds the one copy in memory, and it reads the store again whenever another process changed it.
 AppSettingModel readSettingConfig();
-// readSettingConfig once per process, kept (later saves do not replace it).
-const AppSettingModel &getSettingConfig();
 // The document of a stored "setting_key_" text; throws SettingsFormatError when it is not a JSON object.
 AppSettingModel parseSettingConfig(const QString &text);
 // Logs and stores the document under "setting_key_".
 void setSettingConfig(const AppSettingModel &document);
-// Forgets the document kept in this process, so the next getSettingConfig reads the store again (tests).
-void forgetSettingConfig();
 
 // Language choices of the settings page: "zh" 中文, "en" English, "system" System (labels shown as written).
 const QList<KeyValueModel> &languageDropdownItems();
