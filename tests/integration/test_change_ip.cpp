@@ -47,7 +47,7 @@ class TestChangeIp : public QObject {
         changeIp().setResolvConfPath(QStringLiteral("/nonexistent/resolv.conf"));
         changeIp().setRouteTablePath(QStringLiteral("/nonexistent/route"));
         controller->onSegmentPressed(QStringLiteral("4"));
-        changeIp().setSegment(segment);
+        changeIp().form().segment = segment;
     }
     std::optional<ChangeIpModel> gridRow(const QString &ip) {
         for (const ChangeIpModel &r : changeIp().changeIpList())
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(changeIp().listenerCount(), 0);
         QCOMPARE(gridRow(first)->order, 1);          // the numbering stays
         QVERIFY(!ui.isSheetOpen(SheetId::changeIp)); // the summary closed the sheet
-        QVERIFY(changeIp().segment().isEmpty());
+        QVERIFY(changeIp().form().segment.isEmpty());
 
         // The Q905 board moved at once without a reboot, the ordinary one after its reboot; with the manual settings
         // off each kept its own mask and gateway and got no DNS command.
@@ -230,10 +230,10 @@ private slots:
         open({board}, QStringLiteral("127.193.5.7"));
         QVERIFY(!changeIp().showsListenButton());
         changeIp().setUseDefaultMachineGateway(true);
-        changeIp().setMask(QStringLiteral("255.255.0.0"));
-        changeIp().setGateway(QStringLiteral("127.193.0.254"));
-        changeIp().setDns1(QStringLiteral("127.193.0.53"));
-        changeIp().setDns2(QStringLiteral("127.193.0.54"));
+        changeIp().form().mask = QStringLiteral("255.255.0.0");
+        changeIp().form().gateway = QStringLiteral("127.193.0.254");
+        changeIp().form().dns1 = QStringLiteral("127.193.0.53");
+        changeIp().form().dns2 = QStringLiteral("127.193.0.54");
 
         // Cancelled at the question: nothing is sent.
         const int before = farm->state(board).commandsReceived;
@@ -247,7 +247,9 @@ private slots:
         const MachineOperationOutcome outcome = save();
         QCOMPARE(outcome.successList, QStringList{board});
         QVERIFY(!changeIp().useDefaultMachineGateway());
-        QVERIFY(!controller->operations().batches().useDefaultMachineGateway()); // the next batch of any kind starts without it
+        QVERIFY(!controller->operations()
+                     .batches()
+                     .useDefaultMachineGateway()); // the next batch of any kind starts without it
         QTRY_VERIFY_WITH_TIMEOUT(answersAt(QStringLiteral("127.193.5.7"), dna), 5000);
         const SimMinerState moved = farm->state(QStringLiteral("127.193.5.7"));
         QCOMPARE(moved.dns1, QStringLiteral("127.193.0.53"));
@@ -293,9 +295,9 @@ private slots:
         open(boards, QStringLiteral("127.193.8.1-300"));
         changeIp().changeIpListenStart();
         QVERIFY(!changeIp().isListening());
-        changeIp().setSegment(QStringLiteral("127.193.8.1"));
+        changeIp().form().segment = QStringLiteral("127.193.8.1");
         changeIp().setUseDefaultMachineGateway(true);
-        changeIp().setMask(QStringLiteral("255.255.255.0,x"));
+        changeIp().form().mask = QStringLiteral("255.255.255.0,x");
         changeIp().changeIpSave();
         QVERIFY(ui.confirmations.isEmpty());
     }

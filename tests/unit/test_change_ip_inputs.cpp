@@ -45,12 +45,12 @@ private slots:
         QFETCH(QString, dns2);
         QFETCH(QString, logLine);
         ChangeIpController controller(HomeServices{}, nullptr, nullptr);
-        controller.setDns1(QStringLiteral("kept1"));
-        controller.setDns2(QStringLiteral("kept2"));
+        controller.form().dns1 = QStringLiteral("kept1");
+        controller.form().dns2 = QStringLiteral("kept2");
         controller.setResolvConfPath(fixture(file));
         controller.fetchDNS();
-        QCOMPARE(controller.dns1(), dns1);
-        QCOMPARE(controller.dns2(), dns2);
+        QCOMPARE(controller.form().dns1, dns1);
+        QCOMPARE(controller.form().dns2, dns2);
         QVERIFY2(logText().contains(logLine), qPrintable(logLine));
     }
 
@@ -95,24 +95,24 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, rangeMessage);
         QFETCH(QString, addressMessage);
-        QCOMPARE(ChangeIpController::segmentError(text).value_or(QString()), rangeMessage);
-        QCOMPARE(ChangeIpController::addressError(text).value_or(QString()), addressMessage);
+        QCOMPARE(ChangeIpForm::segmentError(text).value_or(QString()), rangeMessage);
+        QCOMPARE(ChangeIpForm::addressError(text).value_or(QString()), addressMessage);
     }
 
     // The mask, gateway and DNS fields count only while the manual settings are on.
     void manualFieldsCheckedOnlyWhenOn() {
         ChangeIpController controller(HomeServices{}, nullptr, nullptr);
-        controller.setSegment(QStringLiteral("10.10.3.1-5"));
-        controller.setMask(QStringLiteral("255.255.255.0,1"));
+        controller.form().segment = QStringLiteral("10.10.3.1-5");
+        controller.form().mask = QStringLiteral("255.255.255.0,1");
         QVERIFY(controller.isFormValid());
         controller.setUseDefaultMachineGateway(true);
         QVERIFY(!controller.isFormValid());
-        QCOMPARE(controller.maskError(), QStringLiteral("e.g. 192.168.3.1"));
-        QCOMPARE(controller.gatewayError(), QStringLiteral("该字段为必填项"));
-        controller.setMask(QStringLiteral("255.255.255.0"));
-        controller.setGateway(QStringLiteral("10.10.3.254"));
-        controller.setDns1(QStringLiteral("10.10.3.53"));
-        controller.setDns2(QStringLiteral("10.10.3.53"));
+        QCOMPARE(controller.formErrors().mask, QStringLiteral("e.g. 192.168.3.1"));
+        QCOMPARE(controller.formErrors().gateway, QStringLiteral("该字段为必填项"));
+        controller.form().mask = QStringLiteral("255.255.255.0");
+        controller.form().gateway = QStringLiteral("10.10.3.254");
+        controller.form().dns1 = QStringLiteral("10.10.3.53");
+        controller.form().dns2 = QStringLiteral("10.10.3.53");
         QVERIFY(controller.isFormValid());
     }
 };

@@ -16,10 +16,6 @@
 
 namespace {
 
-const QString requiredMessage = QStringLiteral("该字段为必填项");
-const QString rangeExample = QStringLiteral("e.g. 192.168.3.1\ne.g. 192.168.3.1-10");
-const QString addressExample = QStringLiteral("e.g. 192.168.3.1");
-
 // A grid row as a worker takes it: where to ask, and what it is to become.
 ScanIpModel workItem(const ChangeIpModel &row) {
     ScanIpModel item;
@@ -44,30 +40,8 @@ ChangeIpController::~ChangeIpController() {
     stopListeners();
 }
 
-std::optional<QString> ChangeIpController::segmentError(const QString &text) {
-    if (text.isEmpty())
-        return requiredMessage;
-    // One address or a range in the last number, running upwards.
-    const int type = ParseIpUtils::segmentType(text);
-    if ((type != 1 && type != 2) || HiUtils::validatorSegment(text))
-        return rangeExample;
-    return std::nullopt;
-}
-
-std::optional<QString> ChangeIpController::addressError(const QString &text) {
-    if (text.isEmpty())
-        return requiredMessage;
-    if (ParseIpUtils::segmentType(text) != 1)
-        return addressExample;
-    return std::nullopt;
-}
-
-std::optional<QString> ChangeIpController::manualFieldError(const QString &text) const {
-    return m_useDefaultMachineGateway ? addressError(text) : std::nullopt;
-}
-
 bool ChangeIpController::isFormValid() const {
-    return !segmentError(m_segment) && !maskError() && !gatewayError() && !dns1Error() && !dns2Error();
+    return m_form.isValid(m_useDefaultMachineGateway);
 }
 
 int ChangeIpController::listenerCount() const {
@@ -104,8 +78,8 @@ void ChangeIpController::buildChangeIpDialog() {
 void ChangeIpController::fetchIPSettings() {
     const std::optional<HostNetworkSettings::DefaultRoute> route =
         HostNetworkSettings::readDefaultRoute(m_routeTablePath);
-    m_mask = HostNetworkSettings::netmaskOf(route ? route->interfaceName : QString());
-    m_gateway = route ? route->gateway : QString();
+    m_form.mask = HostNetworkSettings::netmaskOf(route ? route->interfaceName : QString());
+    m_form.gateway = route ? route->gateway : QString();
     fetchDNS();
 }
 
@@ -118,10 +92,10 @@ void ChangeIpController::fetchDNS() {
     } else if (lookup.servers.isEmpty()) {
         Logger::log(QStringLiteral("在 /etc/resolv.conf 中未找到 DNS 服务器。"));
     } else {
-        m_dns1 = lookup.servers.first();
-        m_dns2 = lookup.servers.value(1, m_dns1);
-        Logger::log(QStringLiteral("DNS 1: ") + m_dns1);
-        Logger::log(QStringLiteral("DNS 2: ") + m_dns2);
+        m_form.dns1 = lookup.servers.first();
+        m_form.dns2 = lookup.servers.value(1, m_form.dns1);
+        Logger::log(QStringLiteral("DNS 1: ") + m_form.dns1);
+        Logger::log(QStringLiteral("DNS 2: ") + m_form.dns2);
     }
     emit regionChanged(ViewRegion::changeIpInputs);
 }
@@ -177,7 +151,7 @@ void ChangeIpController::onListenFinished(const MachineOperationOutcome &outcome
 void ChangeIpController::parseLedStatusResult(const QString &ip) {
     QStringList range;
     try {
-        for (const ScanIpModel &address : ParseIpUtils::parseIpSegment(m_segment))
+        for (const ScanIpModel &address : ParseIpUtils::parseIpSegment(m_form.segment))
             range << address.ip.value_or(QString());
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("更换IP 网段解析失败: ") + QString::fromUtf8(error.what()));
@@ -236,9 +210,9 @@ void ChangeIpController::changeIpSave() {
             m_services.ui->alert(QStringLiteral("提示"), QStringLiteral("无IP数据"));
             return;
         }
-        if (items.isEmpty() && m_rows.size() == 1 && ParseIpUtils::segmentType(m_segment) == 1) {
+        if (items.isEmpty() && m_rows.size() == 1 && ParseIpUtils::segmentType(m_form.segment) == 1) {
             ChangeIpModel &row = m_rows.first();
-            row.targetIp = m_segment;
+            row.targetIp = m_form.segment;
             ScanIpModel item;
             item.ip = row.ip;
             item.port = BatchItems::kApiPort;
@@ -266,10 +240,10 @@ void ChangeIpController::saveItems(const QList<ScanIpModel> &items) {
     for (const ScanIpModel &item : items)
         Logger::log(QStringLiteral("要保存的数据 old IP: ") + item.ip.value_or(QString()) +
                     QStringLiteral(" -> target IP: ") + item.targetIp.value_or(QString()));
-    Logger::log(QStringLiteral("掩码: ") + m_mask);
-    Logger::log(QStringLiteral("网关: ") + m_gateway);
-    Logger::log(QStringLiteral("dns1: ") + m_dns1);
-    Logger::log(QStringLiteral("dns2: ") + m_dns2);
+    Logger::log(QStringLiteral("掩码: ") + m_form.mask);
+    Logger::log(QStringLiteral("网关: ") + m_form.gateway);
+    Logger::log(QStringLiteral("dns1: ") + m_form.dns1);
+    Logger::log(QStringLiteral("dns2: ") + m_form.dns2);
 
     // Listening ends; the grid keeps its numbering.
     stopListeners();
@@ -278,8 +252,8 @@ void ChangeIpController::saveItems(const QList<ScanIpModel> &items) {
 
     QStringList commands;
     try {
-        commands = {CommandVocabulary::dns(m_dns1, m_dns2), CommandVocabulary::staticIp("[%ip%]", m_mask, m_gateway),
-                    QString(MinerCommand::reboot)};
+        commands = {CommandVocabulary::dns(m_form.dns1, m_form.dns2),
+                    CommandVocabulary::staticIp("[%ip%]", m_form.mask, m_form.gateway), QString(MinerCommand::reboot)};
     } catch (const std::invalid_argument &error) {
         // Only a field left unchecked (manual settings off) can get here; nothing is sent.
         Logger::log(QStringLiteral("更换IP 参数错误: ") + QString::fromUtf8(error.what()));
@@ -294,7 +268,7 @@ void ChangeIpController::saveItems(const QList<ScanIpModel> &items) {
     m_runner->setUseDefaultMachineGateway(false);
 
     m_useDefaultMachineGateway = false;
-    m_segment.clear();
+    m_form.segment.clear();
     emit regionChanged(ViewRegion::changeIpInputs);
 }
 
@@ -310,11 +284,7 @@ void ChangeIpController::reset() {
     stopListeners();
     m_isListening = false;
     m_rows.clear();
-    m_segment.clear();
-    m_mask.clear();
-    m_gateway.clear();
-    m_dns1.clear();
-    m_dns2.clear();
+    m_form.clear();
     m_useDefaultMachineGateway = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/change_ip_form.h"
 #include "engine/led_listener.h"
 #include "model/change_ip_model.h"
 #include "port/home_services.h"
@@ -26,27 +27,14 @@ public:
                        QObject *parent = nullptr);
     ~ChangeIpController() override;
 
-    // The messages of the form's fields, absent when the text is valid. The range is one address or a range in the
-    // last number; the other fields (checked only while the manual settings are on) one address each.
-    static std::optional<QString> segmentError(const QString &text);
-    static std::optional<QString> addressError(const QString &text);
-    std::optional<QString> maskError() const { return manualFieldError(m_mask); }
-    std::optional<QString> gatewayError() const { return manualFieldError(m_gateway); }
-    std::optional<QString> dns1Error() const { return manualFieldError(m_dns1); }
-    std::optional<QString> dns2Error() const { return manualFieldError(m_dns2); }
+    // The inputs as typed (the sheet writes them) and their messages; the manual fields are checked only while the
+    // manual settings are on.
+    ChangeIpForm &form() { return m_form; }
+    const ChangeIpForm &form() const { return m_form; }
+    ChangeIpForm::Errors formErrors() const { return m_form.errors(m_useDefaultMachineGateway); }
     bool isFormValid() const;
 
     const QList<ChangeIpModel> &changeIpList() const { return m_rows; }
-    const QString &segment() const { return m_segment; }
-    const QString &mask() const { return m_mask; }
-    const QString &gateway() const { return m_gateway; }
-    const QString &dns1() const { return m_dns1; }
-    const QString &dns2() const { return m_dns2; }
-    void setSegment(const QString &text) { m_segment = text; }
-    void setMask(const QString &text) { m_mask = text; }
-    void setGateway(const QString &text) { m_gateway = text; }
-    void setDns1(const QString &text) { m_dns1 = text; }
-    void setDns2(const QString &text) { m_dns2 = text; }
 
     bool useDefaultMachineGateway() const { return m_useDefaultMachineGateway; }
     void setUseDefaultMachineGateway(bool flag);
@@ -80,7 +68,6 @@ signals:
     void regionChanged(const QString &regionId);
 
 private:
-    std::optional<QString> manualFieldError(const QString &text) const;
     QList<ChangeIpModel> rowsFromSelection() const;
     void saveItems(const QList<ScanIpModel> &items);
     void stopListeners();
@@ -91,11 +78,7 @@ private:
     MachineTableState *m_table;
     BatchCommandRunner *m_runner;
     QList<ChangeIpModel> m_rows;
-    QString m_segment;
-    QString m_mask;
-    QString m_gateway;
-    QString m_dns1;
-    QString m_dns2;
+    ChangeIpForm m_form;
     bool m_useDefaultMachineGateway = false;
     bool m_isListening = false;
     MachineOperation *m_listen = nullptr; // the running listeners, owned by this controller

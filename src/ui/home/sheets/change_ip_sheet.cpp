@@ -156,19 +156,19 @@ void ChangeIpSheet::addField(FieldIndex index, QWidget *form, const QString &obj
 void ChangeIpSheet::onEdited(FieldIndex index, const QString &text) {
     switch (index) {
     case Segment:
-        m_controller.setSegment(text);
+        m_controller.form().segment = text;
         break;
     case Mask:
-        m_controller.setMask(text);
+        m_controller.form().mask = text;
         break;
     case Gateway:
-        m_controller.setGateway(text);
+        m_controller.form().gateway = text;
         break;
     case Dns1:
-        m_controller.setDns1(text);
+        m_controller.form().dns1 = text;
         break;
     case Dns2:
-        m_controller.setDns2(text);
+        m_controller.form().dns2 = text;
         break;
     case FieldCount:
         return;
@@ -184,9 +184,9 @@ void ChangeIpSheet::touchAll() {
 }
 
 void ChangeIpSheet::showMessages() {
-    const std::optional<QString> errors[FieldCount] = {ChangeIpController::segmentError(m_controller.segment()),
-                                                       m_controller.maskError(), m_controller.gatewayError(),
-                                                       m_controller.dns1Error(), m_controller.dns2Error()};
+    const ChangeIpForm::Errors found = m_controller.formErrors();
+    const std::optional<QString> errors[FieldCount] = {found.segment, found.mask, found.gateway, found.dns1,
+                                                       found.dns2};
     for (int index = 0; index < FieldCount; ++index) {
         const Field &field = m_fields[index];
         const bool shown = field.touched && errors[index].has_value();
@@ -196,8 +196,8 @@ void ChangeIpSheet::showMessages() {
 }
 
 void ChangeIpSheet::redrawInputs() {
-    const QString values[FieldCount] = {m_controller.segment(), m_controller.mask(), m_controller.gateway(),
-                                        m_controller.dns1(), m_controller.dns2()};
+    const ChangeIpForm &form = m_controller.form();
+    const QString values[FieldCount] = {form.segment, form.mask, form.gateway, form.dns1, form.dns2};
     for (int index = 0; index < FieldCount; ++index) {
         Field &field = m_fields[index];
         if (field.edit->text() != values[index])
@@ -205,7 +205,7 @@ void ChangeIpSheet::redrawInputs() {
         field.edit->setReadOnly(index == Segment ? !m_controller.segmentEditable()
                                                  : !m_controller.manualFieldsEditable());
     }
-    if (m_controller.segment().isEmpty())
+    if (m_controller.form().segment.isEmpty())
         m_fields[Segment].touched = false; // emptied after a save: a fresh form, no message yet
     {
         const QSignalBlocker quiet(m_manual);
