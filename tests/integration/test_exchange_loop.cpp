@@ -222,7 +222,7 @@ private slots:
                 [&](const MachineResultBlock &block) { blocks[block.tag] << block.results; });
         QSignalSpy finished(&pass, &WorkerPass::finished);
         QVERIFY(pass.start({[shard](const WorkerContext &context) {
-            ScanWorkers::isolatePing(ScanWorkers::targetsOf(shard), context, {1500, 8});
+            ScanWorkers::isolatePingReplies(ScanWorkers::targetsOf(shard), context, {1500, 8});
         }}));
         QVERIFY(finished.wait(20000));
 

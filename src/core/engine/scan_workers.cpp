@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,9 +42,13 @@ struct FamilyReplies {
 struct FamilyBlock {
     explicit FamilyBlock(MinerFamily of) : family(of), block(of) {}
 
+    bool isEmpty() const { return block.isEmpty() && replies.isEmpty(); }
+
     MinerFamily family;
     int cursor = 0;
-    ScanBlock block;
+    ScanBlock block;              // what the routine read, when it reads records
+    QList<MachineResult> replies; // or the replies as they came
+    qint64 replyBytes = 0;        // of those replies, as text
     int addresses = 0;
     Clock::time_point firstAt;
     bool timerArmed = false;
@@ -67,10 +72,13 @@ struct AddressScan {
 
 class ShardScan {
 public:
+    // Without `reading`, the replies go out as they came instead of records.
     ShardScan(const QList<Target> &addresses, const WorkerContext &context, const Options &options,
-              const Reading &reading)
+              const std::optional<Reading> &reading)
         : m_addresses(addresses), m_context(context), m_options(options), m_states(size_t(addresses.size())),
-          m_alerts(reading.triggers, reading.pools), m_reading{reading.placeId, &m_alerts} {}
+          m_readsRecords(reading.has_value()),
+          m_alerts(reading ? reading->triggers : QList<TriggerModel>{}, reading ? reading->pools : QList<PoolModel>{}),
+          m_reading{reading ? reading->placeId : QString(), &m_alerts} {}
 
     void run() {
         ExchangeLoop loop(m_context.stopEventFd());
@@ -169,17 +177,21 @@ private:
                 break;
             if (!ready.values.isEmpty()) {
                 const AddressScan &state = m_states[size_t(block.cursor)];
-                if (block.block.isEmpty())
+                if (block.isEmpty())
                     block.firstAt = Clock::now();
-                // Read now, so that the block holds the record rather than the miner's replies.
-                ScanBlocks::add(block.block,
-                                MachineResult{m_addresses[block.cursor].ip, decoded(std::exchange(ready.values, {})),
-                                              state.refused, state.overflowed},
-                                m_reading);
+                MachineResult result{m_addresses[block.cursor].ip, decoded(std::exchange(ready.values, {})),
+                                     state.refused, state.overflowed};
+                if (m_readsRecords) {
+                    // Read now, so that the block holds the record rather than the miner's replies.
+                    ScanBlocks::add(block.block, result, m_reading);
+                } else {
+                    block.replyBytes += MachineResultBlock{0, {result}}.bytes();
+                    block.replies << std::move(result);
+                }
             }
             ++block.cursor;
             // The last address of the shard sends what is left at once.
-            if (++block.addresses == kBlockSize || block.block.bytes >= kBlockBytes ||
+            if (++block.addresses == kBlockSize || block.block.bytes + block.replyBytes >= kBlockBytes ||
                 block.cursor == m_addresses.size())
                 flush(block);
         }
@@ -188,12 +200,12 @@ private:
 
     // A block that has waited kBlockAgeMs since its first entry goes out however small it is.
     void armAgeTimer(FamilyBlock &block) {
-        if (block.block.isEmpty() || block.timerArmed)
+        if (block.isEmpty() || block.timerArmed)
             return;
         block.timerArmed = true;
         m_loop->callAt(block.firstAt + std::chrono::milliseconds(kBlockAgeMs), [this, &block] {
             block.timerArmed = false;
-            if (block.block.isEmpty())
+            if (block.isEmpty())
                 return;
             if (Clock::now() >= block.firstAt + std::chrono::milliseconds(kBlockAgeMs))
                 flush(block);
@@ -207,6 +219,9 @@ private:
             const qint64 bytes = block.block.bytes;
             m_context.sendBlock(QVariant::fromValue(std::exchange(block.block, ScanBlock{block.family})), bytes);
         }
+        if (!block.replies.isEmpty())
+            m_context.sendResults({int(block.family), std::exchange(block.replies, {})});
+        block.replyBytes = 0;
         block.addresses = 0;
     }
 
@@ -214,6 +229,7 @@ private:
     const WorkerContext &m_context;
     const Options m_options;
     std::vector<AddressScan> m_states; // by shard index
+    const bool m_readsRecords;
     const AlertEvaluator m_alerts;
     const ScanIngestion::Context m_reading;
     ExchangeLoop *m_loop = nullptr;
@@ -240,6 +256,15 @@ void isolatePing(const QList<Target> &addresses, const WorkerContext &context, c
                  const Reading &reading) {
     try {
         ShardScan(addresses, context, options, reading).run();
+    } catch (const std::exception &error) {
+        Logger::log(QStringLiteral("扫描线程出现异常: ") + context.name() + QStringLiteral(", ") +
+                    QString::fromUtf8(error.what()));
+    }
+}
+
+void isolatePingReplies(const QList<Target> &addresses, const WorkerContext &context, const Options &options) {
+    try {
+        ShardScan(addresses, context, options, std::nullopt).run();
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("扫描线程出现异常: ") + context.name() + QStringLiteral(", ") +
                     QString::fromUtf8(error.what()));

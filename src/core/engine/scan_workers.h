@@ -48,6 +48,9 @@ QList<Target> targetsOf(const QList<ScanIpModel> &rows);
 // Antminer: stats, then pools; "未响应" when the first is silent.
 void isolatePing(const QList<Target> &addresses, const WorkerContext &context, const Options &options,
                  const Reading &reading = {});
+// The same exchanges with the replies sent as the miners gave them, in MachineResultBlocks whose tag is the
+// MinerFamily (as decoded text: "未响应" alone for an address that did not answer), for a look at what a farm answers.
+void isolatePingReplies(const QList<Target> &addresses, const WorkerContext &context, const Options &options);
 
 // The window of each of `workers` workers out of `totalWindow` addresses in flight, bounded by what the open-file
 // limit leaves for sockets (an address holds at most two at once, one per family).
