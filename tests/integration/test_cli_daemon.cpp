@@ -2,7 +2,7 @@
 #include "app/file_lock.h"
 #include "cli_run.h"
 #include "controller/pc_home_controller.h"
-#include "controller/schedule_jobs.h"
+#include "engine/schedule_jobs.h"
 #include "controller/unattended_work.h"
 #include "engine/auto_scan_timer.h"
 #include "fake_ui_port.h"

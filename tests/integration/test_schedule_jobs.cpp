@@ -1,8 +1,8 @@
 #include "controller/batch_command_runner.h"
 #include "controller/pc_home_controller.h"
 #include "controller/unattended_work.h"
-#include "controller/schedule_jobs.h"
 #include "db/machine_log_dao.h"
+#include "engine/schedule_jobs.h"
 #include "fake_ui_port.h"
 #include "farm_fixture.h"
 #include "service/db_service.h"
@@ -98,7 +98,7 @@ private slots:
         machines()->cleanMachineLog();
         runner = std::make_unique<BatchCommandRunner>(HomeServices::registered(&ui), nullptr);
         runner->setTimeoutMs(1000);
-        jobs = std::make_unique<ScheduleJobs>(place(), machines(), runner.get(), [this] { return scanning; });
+        jobs = std::make_unique<ScheduleJobs>(place(), machines(), &runner->service(), [this] { return scanning; });
         jobs->setScanWaitMs(kScanWaitMs);
         jobs->followSchedules(place()->schedules());
     }

@@ -3,7 +3,7 @@
 #include "app/hi_constant.h"
 #include "app/translation_library.h"
 #include "controller/pc_setting_controller.h"
-#include "controller/schedule_job_follower.h"
+#include "engine/schedule_job_follower.h"
 #include "db/hi_db_manager.h"
 #include "db/login_credentials_dao.h"
 #include "db/machine_log_dao.h"

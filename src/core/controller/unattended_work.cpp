@@ -1,14 +1,16 @@
 #include "unattended_work.h"
 
-#include "controller/schedule_jobs.h"
+#include "controller/batch_command_runner.h"
 #include "engine/auto_scan_timer.h"
+#include "engine/schedule_jobs.h"
 #include "port/ui_port.h"
 #include "service/place_service.h"
 
 UnattendedWork::UnattendedWork(HomeServices services, BatchCommandRunner *runner, Hooks hooks, QObject *parent)
     : QObject(parent), m_services(services),
       m_autoScan(std::make_unique<AutoScanTimer>(services.place, hooks.isScanning, hooks.reScan)),
-      m_scheduleJobs(std::make_unique<ScheduleJobs>(services.place, services.machineDao, runner, hooks.isScanning)) {
+      m_scheduleJobs(
+          std::make_unique<ScheduleJobs>(services.place, services.machineDao, &runner->service(), hooks.isScanning)) {
     m_autoScan->setBusyCheck(hooks.busyWith);
     if (m_services.place) {
         // The switch may be turned by another process on the same settings: the timer follows it where it runs.

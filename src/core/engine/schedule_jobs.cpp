@@ -1,8 +1,8 @@
 #include "schedule_jobs.h"
 
 #include "app/logger.h"
-#include "controller/batch_command_runner.h"
 #include "db/machine_log_dao.h"
+#include "engine/batch_service.h"
 #include "engine/machine_operation.h"
 #include "model/key_value_model.h"
 
@@ -33,11 +33,11 @@ QStringList commandsOf(const QString &action) {
 
 } // namespace
 
-ScheduleJobs::ScheduleJobs(PlaceService *place, MachineLogDao *machineDao, BatchCommandRunner *runner,
+ScheduleJobs::ScheduleJobs(PlaceService *place, MachineLogDao *machineDao, BatchService *batches,
                            std::function<bool()> isScanning, QObject *parent)
-    : ScheduleJobFollower(parent), m_place(place), m_machineDao(machineDao), m_runner(runner),
+    : ScheduleJobFollower(parent), m_place(place), m_machineDao(machineDao), m_batches(batches),
       m_isScanning(std::move(isScanning)) {
-    connect(m_runner, &BatchCommandRunner::batchFinished, this,
+    connect(m_batches, &BatchService::batchFinished, this,
             [this](MachineOperation *batch, const MachineOperationOutcome &) { onBatchFinished(batch); });
     if (m_place)
         connect(&m_place->schedules(), &ScheduleStore::scheduleListChanged, this, &ScheduleJobs::onScheduleListChanged);
@@ -231,7 +231,7 @@ void ScheduleJobs::sendCommands(const QString &scheduleId) {
     Logger::log(QStringLiteral("矿场:") + placeId + QStringLiteral(" 执行的操作:") + actionWord(action) +
                 QStringLiteral(" 操作，机器数:") + QString::number(items.size()));
     // No sheet and no summary: nobody may be at the screen. Results reach the log only.
-    run->batch = m_runner->service().start(BatchService::Kind::Common, shards, commandsOf(action), settings);
+    run->batch = m_batches->start(BatchService::Kind::Common, shards, commandsOf(action), settings);
     if (!run->batch || !run->batch->isRunning()) // refused, or its workers could not start
         endRun(scheduleId);
 }

@@ -2,7 +2,7 @@
 
 #include "app/cron_scheduler.h"
 #include "app/file_lock.h"
-#include "controller/schedule_job_follower.h"
+#include "engine/schedule_job_follower.h"
 #include "service/place_service.h"
 
 #include <QHash>
@@ -12,12 +12,12 @@
 #include <functional>
 #include <memory>
 
-class BatchCommandRunner;
+class BatchService;
 class MachineLogDao;
 class MachineOperation;
 
 // The sleep/wake schedules' jobs: one cron scheduler per schedule id, each of whose runs picks machines of the
-// schedule's own farm at random and sends them the sleep or wake command through the batch runner, without a sheet
+// schedule's own farm at random and sends them the sleep or wake command through the batch service, without a sheet
 // or a summary. A run waits while a scan runs. Deleting or disabling a schedule ends its run at once, also one that
 // waits for a scan or whose commands are under way. Main thread only.
 //
@@ -26,7 +26,7 @@ class MachineOperation;
 class ScheduleJobs : public ScheduleJobFollower {
     Q_OBJECT
 public:
-    ScheduleJobs(PlaceService *place, MachineLogDao *machineDao, BatchCommandRunner *runner,
+    ScheduleJobs(PlaceService *place, MachineLogDao *machineDao, BatchService *batches,
                  std::function<bool()> isScanning, QObject *parent = nullptr);
     ~ScheduleJobs() override;
 
@@ -93,7 +93,7 @@ private:
 
     PlaceService *m_place;
     MachineLogDao *m_machineDao;
-    BatchCommandRunner *m_runner;
+    BatchService *m_batches;
     std::function<bool()> m_isScanning;
     CronScheduler::Clock m_clock;
     int m_scanWaitMs = 10 * 1000;
