@@ -38,12 +38,13 @@ HomeViewModel::HomeViewModel(const HomeServices &services, PcHomeController &hom
         m_columnFlags.insert(column.fieldId, true);
     // The list shows the current farm only: another farm made current (in either layout) shows its machines. The
     // report controller follows the farm itself.
-    connect(&home, &PcHomeController::farmChanged, this, [this] {
-        if (m_services.place->currentPlaceId() == m_shownPlaceId)
-            return;
-        clearSelection();
-        loadData(false, m_searchText);
-    });
+    if (m_services.place)
+        connect(m_services.place, &PlaceService::currentPlaceChanged, this, [this](const QString &placeId) {
+            if (placeId == m_shownPlaceId)
+                return;
+            clearSelection();
+            loadData(false, m_searchText);
+        });
     // The scan of either layout: the list empties with the store, fills while records are stored, and the report
     // is read again once the scan has ended.
     m_scanReload.setSingleShot(true);
