@@ -4,8 +4,8 @@
 #include "cli_stop_signals.h"
 #include "console_ui_port.h"
 #include "controller/pc_home_controller.h"
-#include "engine/schedule_jobs.h"
 #include "controller/unattended_work.h"
+#include "engine/schedule_jobs.h"
 #include "service/place_service.h"
 
 #include <QCoreApplication>

@@ -240,7 +240,8 @@ private slots:
         select(tessels);
         const int rebootsBefore = farm->state(tessels.first()).reboots;
         controller->operations().changePools().selectPool(profile);
-        const MachineOperationOutcome pools = waitForBatch([&] { controller->operations().changePools().changePool(); });
+        const MachineOperationOutcome pools =
+            waitForBatch([&] { controller->operations().changePools().changePool(); });
         DbService::to()->loginCredentialsDao->delLoginCredentials(QStringLiteral("1"));
         PlaceService::to()->pools().delPool(profile);
         QCOMPARE(pools.successList, QStringList());

@@ -50,9 +50,7 @@ class TestCompactViewModels : public QObject {
     }
 
     // The document as the settings store holds it now.
-    static AppSettingModel storedDocument() {
-        return HiConstant::readSettingConfig();
-    }
+    static AppSettingModel storedDocument() { return HiConstant::readSettingConfig(); }
 
     // A farm of its own, made current, with no segment yet.
     Place freshCurrentFarm(const QString &name) {

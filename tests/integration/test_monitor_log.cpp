@@ -1,6 +1,6 @@
 #include "controller/batch_items.h"
-#include "controller/monitor_log_controller.h"
 #include "controller/home_operations.h"
+#include "controller/monitor_log_controller.h"
 #include "controller/pc_home_controller.h"
 #include "db/machine_log_dao.h"
 #include "engine/monitor_log_file.h"

@@ -1,16 +1,16 @@
 #include "controller/batch_command_runner.h"
-#include "controller/machine_row_cells.h"
 #include "controller/home_operations.h"
+#include "controller/machine_row_cells.h"
 #include "controller/pc_home_controller.h"
-#include "controller/unattended_work.h"
 #include "controller/scan_progress_text.h"
+#include "controller/unattended_work.h"
 #include "db/hi_db_manager.h"
 #include "db/machine_log_dao.h"
 #include "db/scan_state_dao.h"
 #include "engine/auto_scan_timer.h"
 #include "engine/machine_detail_refresh.h"
-#include "engine/scan_coordinator.h"
 #include "engine/scan_block.h"
+#include "engine/scan_coordinator.h"
 #include "engine/scan_workers.h"
 #include "fake_ui_port.h"
 #include "farm_fixture.h"
@@ -440,8 +440,8 @@ private slots:
             item.ip = base + ".10"; // silent: the batch lasts its time-out
             item.port = 4028;
             controller->operations().batches().setTimeoutMs(1500);
-            QVERIFY(controller->operations().batches().multiCommonAction({{item}}, {QStringLiteral("ascset|0,led,0-1")}, false,
-                                                            QString()));
+            QVERIFY(controller->operations().batches().multiCommonAction({{item}}, {QStringLiteral("ascset|0,led,0-1")},
+                                                                         false, QString()));
         } else {
             ui.openSheet(work);
         }

@@ -215,7 +215,8 @@ private slots:
         controller->onSegmentPressed(code);
         QVERIFY(window->uiPort().isSheetOpen(sheetId));
         controller->operations().sendCommands().setCommandText(QStringLiteral("estats"));
-        controller->operations().sendCommands().parseCommandAndSave({MachineResult{base + ".1", {QStringLiteral("ok")}}});
+        controller->operations().sendCommands().parseCommandAndSave(
+            {MachineResult{base + ".1", {QStringLiteral("ok")}}});
         controller->operations().changePools().selectPool(profile(QStringLiteral("p"), QStringLiteral("p"), QString()));
         controller->operations().switchModes().changeSwitchMode(QStringLiteral("3"));
         controller->operations().switchModes().setPowerLevel(QStringLiteral("12"));

@@ -1,5 +1,5 @@
-#include "controller/monitor_log_controller.h"
 #include "controller/home_operations.h"
+#include "controller/monitor_log_controller.h"
 #include "controller/pc_home_controller.h"
 #include "farm_fixture.h"
 #include "home/sheets/home_sheets.h"

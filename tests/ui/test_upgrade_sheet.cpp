@@ -106,8 +106,8 @@ private slots:
         item.ip = ip;
         item.port = 4028;
         QSignalSpy finished(&controller->operations().upgrades(), &UpgradeController::upgradeFinished);
-        QVERIFY(controller->operations().upgrades().multiUpgradeAction({{item}}, controller->operations().upgrades().upgradeCommandList() +
-                                                                        QStringList{"ascset|0,reboot,1"}));
+        QVERIFY(controller->operations().upgrades().multiUpgradeAction(
+            {{item}}, controller->operations().upgrades().upgradeCommandList() + QStringList{"ascset|0,reboot,1"}));
         QVERIFY(!sheet->upgradeButton()->isEnabled());
         QVERIFY(finished.wait(30000));
         QVERIFY(sheet->upgradeButton()->isEnabled());

@@ -3,9 +3,9 @@
 #include "app/hi_constant.h"
 #include "app/secret_box.h"
 #include "app/settings_errors.h"
-#include "engine/schedule_job_follower.h"
 #include "db/hi_db_manager.h"
 #include "db/scan_ip_dao.h"
+#include "engine/schedule_job_follower.h"
 #include "service/place_service.h"
 #include "test_env.h"
 

@@ -100,8 +100,7 @@ bool ChangePoolController::start(const PoolModel &profile) {
         m_services.ui->alert(QStringLiteral("错误"), QString::fromUtf8(error.what()));
         return false;
     }
-    const QList<QList<ScanIpModel>> shards =
-        m_runner->shardsOf(BatchItems::fromRows(m_table->selectedMachines()));
+    const QList<QList<ScanIpModel>> shards = m_runner->shardsOf(BatchItems::fromRows(m_table->selectedMachines()));
     m_runner->showDelayDialog();
     m_runner->multiChangePoolAction(shards, commands);
     return true;

@@ -37,8 +37,7 @@ QString SendCommandController::sendToText() const {
 MachineOperation *SendCommandController::sendCommand() {
     if (commandError(m_commandText) || m_table->selectedCount() == 0)
         return nullptr;
-    const QList<QList<ScanIpModel>> shards =
-        m_runner->shardsOf(BatchItems::addressesOf(m_table->selectedMachines()));
+    const QList<QList<ScanIpModel>> shards = m_runner->shardsOf(BatchItems::addressesOf(m_table->selectedMachines()));
     MachineOperation *batch = multiCommandAction(shards);
     emit regionChanged(ViewRegion::sendCommandSheet);
     return batch;

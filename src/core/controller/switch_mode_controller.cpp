@@ -82,8 +82,7 @@ bool SwitchModeController::start() {
     try {
         const QStringList commands = buildCommands(m_selectMode, m_powerLevel, m_restartType);
         Logger::log(QStringLiteral("准备发送指令 [") + commands.join(QStringLiteral(", ")) + QStringLiteral("]"));
-        const QList<QList<ScanIpModel>> shards =
-            m_runner->shardsOf(BatchItems::fromRows(m_table->selectedMachines()));
+        const QList<QList<ScanIpModel>> shards = m_runner->shardsOf(BatchItems::fromRows(m_table->selectedMachines()));
         m_runner->multiSwitchModeAction(shards, commands);
         return true;
     } catch (const std::exception &error) {

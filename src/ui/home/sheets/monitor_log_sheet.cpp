@@ -1,7 +1,7 @@
 #include "home/sheets/monitor_log_sheet.h"
 
-#include "controller/monitor_log_controller.h"
 #include "controller/home_operations.h"
+#include "controller/monitor_log_controller.h"
 #include "controller/pc_home_controller.h"
 #include "miner/hi_constant_commands.h"
 #include "port/view_regions.h"
