@@ -162,7 +162,7 @@ private slots:
         QVERIFY2(sim.start(&error), qPrintable(error));
         QCOMPARE(settings->addNetworkSegment(QStringLiteral("127.228.0.1-6")), std::nullopt);
         QCOMPARE(settings->addressCount(QStringLiteral("127.228.0.1-6")), 6);
-        machines()->saveMachineLog(machine(QStringLiteral("another farm"), 99)); // a scan empties every farm
+        machines()->saveMachineLog(machine(QStringLiteral("another farm"), 99)); // a scan keeps the other farms
 
         QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
         settings->startScan();
@@ -171,7 +171,8 @@ private slots:
         QVERIFY(finished.wait(15000));
         QVERIFY(!settings->isScanning());
 
-        QCOMPARE(machines()->selectCount(), 4);
+        QCOMPARE(machines()->selectCount(farm.id), 4);
+        QCOMPARE(machines()->selectCount(QStringLiteral("another farm")), 1);
         QStringList ips;
         for (const MachineLogModel &record : home->machineList()) {
             ips << record.ip.value_or(QString());

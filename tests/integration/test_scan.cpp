@@ -120,6 +120,23 @@ private slots:
         QVERIFY2(clock.elapsed() < 6 * kTimeoutMs + 2000, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // A scan replaces its own farm's records only: another farm's machines stay, and the count the scan ends with
+    // is its own farm's.
+    void aScanKeepsOtherFarmsRecords() {
+        MachineLogModel other;
+        other.placeId = QStringLiteral("another-farm");
+        other.ip = base + ".200";
+        other.dna = QStringLiteral("OTHERFARMDNA");
+        machines()->saveBatchMachineLog({other});
+
+        QSignalSpy finished(&controller->scanner(), &ScanCoordinator::scanFinished);
+        QVERIFY(runScan());
+        QCOMPARE(finished.first().at(0).toInt(), 9);
+        QCOMPARE(machines()->selectCount(QStringLiteral("another-farm")), 1);
+        QCOMPARE(stored().size(), 9);
+        machines()->cleanMachineLog(QStringLiteral("another-farm"));
+    }
+
     // The DHCP column reads the one-letter code of the network-settings reply: "D" shows "Yes", "S" "No";
     // an Antminer sends no such reply and shows nothing.
     // Each address ends in one state; a machine of the previous scan that did not answer is missing, by its chip id

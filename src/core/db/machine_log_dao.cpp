@@ -403,6 +403,13 @@ void MachineLogDao::cleanMachineLog() {
     Sql::exec(query, QStringLiteral("DELETE FROM ") + TableName::machineLog);
 }
 
+void MachineLogDao::cleanMachineLog(const QString &placeId) {
+    QSqlQuery query(m_manager->database());
+    Sql::prepare(query, QStringLiteral("DELETE FROM ") + TableName::machineLog + QStringLiteral(" WHERE placeId = ?"));
+    query.bindValue(0, placeId);
+    Sql::exec(query);
+}
+
 qint64 MachineLogDao::saveMachineLog(const MachineLogModel &model) {
     QSqlQuery query(m_manager->database());
     Sql::prepare(query, insertSql());

@@ -43,6 +43,8 @@ public:
     // sleep state "4" with a status like "%In_Idle%". Any other action throws DbError.
     QList<MachineLogModel> getRandomMachineLogList(const QString &placeId, const QString &action, int count);
     void cleanMachineLog();
+    // Deletes one farm's records only: a scan of one farm leaves every other farm's machines as they were.
+    void cleanMachineLog(const QString &placeId);
     // Insert-or-replace by dna (or by id when the record carries one); returns the new row id.
     qint64 saveMachineLog(const MachineLogModel &model);
     // Stores the list in transactions of 100; a failing chunk is rolled back and throws, earlier chunks stay.

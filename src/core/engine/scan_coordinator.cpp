@@ -39,6 +39,8 @@ bool ScanCoordinator::reScan(const ScanSettings &settings) {
     }
     setScanning(true);
 
+    // The farm this scan is of, as it was when it started: only its records are replaced.
+    m_placeId = m_services.place->currentPlaceId();
     const QStringList segments = m_services.place->currentEnableSegment();
     if (segments.isEmpty()) {
         emit problem(ScanProblem::NoSegments, QString());
@@ -48,7 +50,7 @@ bool ScanCoordinator::reScan(const ScanSettings &settings) {
 
     QList<ScanIpModel> addresses;
     try {
-        addresses = m_services.scanIpDao->getScanIpList(segments, m_services.place->currentPlaceId());
+        addresses = m_services.scanIpDao->getScanIpList(segments, m_placeId);
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("读取扫描IP失败: ") + QString::fromUtf8(error.what()));
     }
@@ -71,12 +73,12 @@ bool ScanCoordinator::reScan(const ScanSettings &settings) {
     // The machines the farm had before, for the ones this scan will not hear.
     try {
         if (m_services.scanStateDao)
-            m_services.scanStateDao->keepPrevious(m_services.place->currentPlaceId());
+            m_services.scanStateDao->keepPrevious(m_placeId);
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("读取上次扫描的机器失败: ") + QString::fromUtf8(error.what()));
     }
     m_census.begin();
-    if (!store(QStringLiteral("清空机器数据失败: "), [this] { m_services.machineDao->cleanMachineLog(); }))
+    if (!store(QStringLiteral("清空机器数据失败: "), [this] { m_services.machineDao->cleanMachineLog(m_placeId); }))
         return true;
     m_scanTotal = int(targets.size());
     m_scanDone = 0;
@@ -131,8 +133,7 @@ void ScanCoordinator::startWorkers(const QList<QList<ScanWorkers::Target>> &shar
     const ScanWorkers::Options options{m_timeoutMs,
                                        ScanWorkers::windowPerWorker(inFlightAddresses, int(shards.size()))};
     // The workers read the records as the farm and its alert triggers are now.
-    const ScanWorkers::Reading reading{m_services.place->currentPlaceId(),
-                                       m_services.place->triggers().currPlaceEnableTriggerList(),
+    const ScanWorkers::Reading reading{m_placeId, m_services.place->triggers().currPlaceEnableTriggerList(),
                                        m_services.place->pools().poolList()};
     Logger::log(QStringLiteral("每个线程同时扫描 %1 个地址").arg(options.window));
     m_progressTicker.start();
@@ -186,7 +187,7 @@ void ScanCoordinator::workersFinished(const MachineOperationOutcome &outcome) {
 
 int ScanCoordinator::storedCount() const {
     try {
-        return m_services.machineDao->selectCount();
+        return m_services.machineDao->selectCount(m_placeId);
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("统计机器数量失败: ") + QString::fromUtf8(error.what()));
         return 0;
@@ -238,7 +239,7 @@ void ScanCoordinator::keepCensus(bool stopped) {
     m_lastCensus = m_census.summary();
     try {
         if (m_services.scanStateDao) {
-            m_lastCensus.missing = m_services.scanStateDao->missingSincePrevious(m_services.place->currentPlaceId());
+            m_lastCensus.missing = m_services.scanStateDao->missingSincePrevious(m_placeId);
             if (stopped) {
                 // Only an address the stopped scan heard can tell that its machine has gone.
                 QSet<QString> heard;
@@ -247,8 +248,7 @@ void ScanCoordinator::keepCensus(bool stopped) {
                 m_lastCensus.missing.removeIf(
                     [&heard](const KnownMachine &machine) { return !heard.contains(machine.ip); });
             }
-            m_services.scanStateDao->replace(m_services.place->currentPlaceId(), m_census.states(),
-                                             m_lastCensus.missing);
+            m_services.scanStateDao->replace(m_placeId, m_census.states(), m_lastCensus.missing);
         }
     } catch (const std::exception &error) {
         Logger::log(QStringLiteral("保存扫描结果失败: ") + QString::fromUtf8(error.what()));

@@ -27,10 +27,10 @@ enum class ScanProblem {
 };
 
 // The full scan of the current farm: the farm's enabled segments give the stored addresses, the
-// stored machines are emptied, and one operation of workers asks every address both ways (Tessel and
-// Antminer) with one connect per address. The workers read the replies into records; each block they send is
-// stored and counted on the main thread, and the owner of the table reloads it on recordsStored(), so the operator
-// watches the table fill up.
+// farm's stored machines are emptied (other farms keep theirs), and one operation of workers asks every address both
+// ways (Tessel and Antminer) with one connect per address. The workers read the replies into records; each block they
+// send is stored and counted on the main thread, and the owner of the table reloads it on recordsStored(), so the
+// operator watches the table fill up.
 class ScanCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -72,7 +72,7 @@ signals:
     void scanningChanged(bool scanning);
     // The scan could not start, or stopped (after this, scanFinished with the error for a failed store).
     void problem(ScanProblem problem, const QString &detail);
-    // The stored machines were emptied for the new scan.
+    // The scanned farm's stored machines were emptied for the new scan.
     void tableEmptied();
     // A block of records was stored.
     void recordsStored();
@@ -101,6 +101,7 @@ private:
     int finish(const QString &error, bool stopped = false);
 
     Services m_services;
+    QString m_placeId; // the farm of the running (or last) scan
     std::unique_ptr<MachineOperation> m_operation;
     bool m_isScanning = false;
     int m_scanTotal = 0;
